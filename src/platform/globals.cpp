@@ -1,0 +1,10 @@
+#include "platform/globals.h"
+
+namespace platform {
+
+Globals& globals() {
+  static Globals g;
+  return g;
+}
+
+}  // namespace platform

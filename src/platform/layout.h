@@ -1,0 +1,23 @@
+#pragma once
+// Layout units of the window designs and their pixels, and the font names they use.
+
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+
+// Horizontal and vertical layout units to pixels.
+int unitsToPxX(int x);
+int unitsToPxY(int y);
+QRect unitsRect(int x, int y, int width, int height);
+// Places a control at a position and size given in layout units.
+void place(QWidget* control, int x, int y, int width, int height);
+// Sets a control's font by the design's face name and point size.
+void setDesignFont(QWidget* control, const QString& face, int points, bool bold = false);
+
+// Maps the design fonts to fonts that exist here ("宋体" and "Arial").
+void installFontSubstitutions();
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+// The settings file functions, with the semantics of the classic initialisation-file
+// calls: section and key names match without regard to case, blanks around "=" are
+// ignored, the first occurrence wins, and a write changes one line in place.
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+class IniDocument {
+ public:
+  // Loads a file; a missing file is an empty document. Returns false when an existing
+  // file cannot be read.
+  bool load(const QString& path);
+  void setText(const QString& text);
+  QString text() const;
+
+  // nullptr-like "absent" is reported through `found`.
+  QString value(const QString& section, const QString& key, bool* found = nullptr) const;
+  void setValue(const QString& section, const QString& key, const QString& value);
+
+  const QStringList& lines() const { return lines_; }
+
+ private:
+  qsizetype findSection(const QString& section) const;      // line of the header, or -1
+  qsizetype sectionEnd(qsizetype header) const;               // first line after the section
+  qsizetype findKey(qsizetype header, const QString& key) const;
+
+  QStringList lines_;
+  QString eol_ = QStringLiteral("\r\n");
+  bool finalEol_ = true;
+};
+
+// Value of a key, or `def` when the file, the section or the key is missing.
+QString ProfileString(const QString& file, const QString& section, const QString& key,
+                      const QString& def);
+// Leading whole number of a key's value; `def` when missing or empty, 0 when not a number.
+int ProfileInt(const QString& file, const QString& section, const QString& key, int def);
+// Writes one key, creating the file, section or key when missing. The file is replaced
+// through a temporary file, so a failure leaves it as it was. A file whose owner write
+// bit is clear counts as read-only and is not written. Returns false on failure.
+bool SetProfileString(const QString& file, const QString& section, const QString& key,
+                      const QString& value);
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+#include "platform/services.h"
+
+#include <cstdlib>
+
+namespace platform {
+
+std::unique_ptr<Dialogs> makeQtDialogs();
+std::unique_ptr<Clock> makeSystemClock();
+std::unique_ptr<Opener> makeDesktopOpener();
+std::unique_ptr<Power> makeSystemPower();
+
+namespace {
+
+struct Registry {
+  std::unique_ptr<Dialogs> dialogs;
+  std::unique_ptr<Clock> clock;
+  std::unique_ptr<Opener> opener;
+  std::unique_ptr<Power> power;
+  Frame* frame = nullptr;
+  std::function<void()> halt;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+}  // namespace
+
+Dialogs& Services::dialogs() {
+  auto& r = registry();
+  if (!r.dialogs) r.dialogs = makeQtDialogs();
+  return *r.dialogs;
+}
+
+Clock& Services::clock() {
+  auto& r = registry();
+  if (!r.clock) r.clock = makeSystemClock();
+  return *r.clock;
+}
+
+Opener& Services::opener() {
+  auto& r = registry();
+  if (!r.opener) r.opener = makeDesktopOpener();
+  return *r.opener;
+}
+
+Power& Services::power() {
+  auto& r = registry();
+  if (!r.power) r.power = makeSystemPower();
+  return *r.power;
+}
+
+Frame* Services::frame() { return registry().frame; }
+
+void Services::setDialogs(std::unique_ptr<Dialogs> d) { registry().dialogs = std::move(d); }
+void Services::setClock(std::unique_ptr<Clock> c) { registry().clock = std::move(c); }
+void Services::setOpener(std::unique_ptr<Opener> o) { registry().opener = std::move(o); }
+void Services::setPower(std::unique_ptr<Power> p) { registry().power = std::move(p); }
+void Services::setFrame(Frame* f) { registry().frame = f; }
+
+void SetMicroHelp(const QString& text) {
+  if (Frame* f = Services::frame()) f->SetMicroHelp(text);
+}
+
+void setHaltHandler(std::function<void()> handler) { registry().halt = std::move(handler); }
+
+void HALT() {
+  if (registry().halt) registry().halt();
+  std::exit(0);
+}
+
+}  // namespace platform

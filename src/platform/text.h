@@ -1,0 +1,47 @@
+#pragma once
+// String routines with the runtime's conventions: positions are 1-based and count
+// characters (never bytes), and a missing match is 0.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// Removes ASCII blanks (code 32) only; tabs and other white space stay.
+QString Trim(const QString& s);
+QString LeftTrim(const QString& s);
+QString RightTrim(const QString& s);
+
+// Characters from `start` (1-based) to the end; "" when start is outside the text.
+QString Mid(const QString& s, qsizetype start);
+// At most `length` characters from `start`; "" when start is outside or length <= 0.
+QString Mid(const QString& s, qsizetype start, qsizetype length);
+QString Left(const QString& s, qsizetype n);
+QString Right(const QString& s, qsizetype n);
+// 1-based position of `search` at or after `start`, 0 when absent or when `search` is empty.
+qsizetype Pos(const QString& s, const QString& search, qsizetype start = 1);
+// 1-based position of the last `search` that lies within the first `searchLength`
+// characters (the whole text when negative), 0 when absent.
+qsizetype LastPos(const QString& s, const QString& search, qsizetype searchLength = -1);
+qsizetype Len(const QString& s);
+
+// The runtime's number conversions: a text that is not a whole number gives 0.
+int Integer(const QString& s);
+qint64 Long(const QString& s);
+bool IsNumber(const QString& s);
+
+// Decodes file bytes: UTF-8 when they are valid UTF-8 (a BOM is skipped), else GB18030.
+QString decodeText(const QByteArray& bytes);
+bool isValidUtf8(const QByteArray& bytes);
+
+// Splits text into lines; LF and CRLF both end a line, and a final empty line is dropped.
+QStringList splitLines(const QString& text);
+
+// Whole-file helpers. Reading decodes as above; writing is UTF-8 without BOM, through a
+// temporary file so a failed write leaves the old file as it was.
+bool readTextFile(const QString& path, QString* text);
+bool readTextLines(const QString& path, QStringList* lines);
+bool writeTextFile(const QString& path, const QString& text);
+
+}  // namespace platform

@@ -1,0 +1,113 @@
+#pragma once
+// The three kinds of window: sheets of the frame, popups of their own, and response
+// windows that run modally and hand back a typed result. Each window class exists at
+// most once; opening it again brings the open one to the front.
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "platform/services.h"
+
+namespace platform {
+
+// The open instance of a window class by its name (its objectName), or null.
+QWidget* openWindow(const QString& className);
+void registerWindow(const QString& className, QWidget* window);
+// Brings a window to the front (its sheet within the frame, or its own window).
+void activateWindow(QWidget* window);
+
+// A window that lives in the frame's client area.
+class SheetWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // `name` is the window class name, e.g. "w_frn"; `designSize` in layout units.
+  SheetWindow(const QString& name, const QString& title, QSize designUnits, bool maximized);
+  bool startsMaximized() const { return maximized_; }
+  // The window's open event: runs once, before the window is shown.
+  virtual void onOpen() {}
+
+ private:
+  bool maximized_;
+};
+
+// A window of its own, owned by the frame.
+class PopupWindow : public QWidget {
+  Q_OBJECT
+ public:
+  PopupWindow(const QString& name, const QString& title, QSize designUnits);
+  virtual void onOpen() {}
+};
+
+// Base of the modal windows; `Result` is what the window hands back when it closes.
+class ResponseBase : public QDialog {
+  Q_OBJECT
+ public:
+  ResponseBase(const QString& name, const QString& title, QSize designUnits);
+  // The open event; it may already close the window, which is then never shown.
+  virtual void onOpen() {}
+  bool isFinished() const { return finished_; }
+  void done(int r) override;
+
+ private:
+  bool finished_ = false;
+};
+
+template <class Result>
+class ResponseWindow : public ResponseBase {
+ public:
+  using ResponseBase::ResponseBase;
+  const std::optional<Result>& result() const { return result_; }
+  // Closes the window with a result.
+  void closeWithReturn(Result r) {
+    result_ = std::move(r);
+    done(QDialog::Accepted);
+  }
+
+ private:
+  std::optional<Result> result_;
+};
+
+// Opens a sheet or popup of class W once. Arguments go to W's constructor.
+template <class W, class... Args>
+W* open(Args&&... args) {
+  const QString name = W::windowClassName();
+  if (QWidget* existing = openWindow(name)) {
+    activateWindow(existing);
+    return static_cast<W*>(existing);
+  }
+  auto* w = new W(std::forward<Args>(args)...);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  registerWindow(name, w);
+  w->onOpen();
+  if (auto* sheet = dynamic_cast<SheetWindow*>(static_cast<QWidget*>(w))) {
+    if (Frame* f = Services::frame())
+      f->openSheet(sheet, sheet->startsMaximized());
+    else
+      sheet->show();
+  } else {
+    w->show();
+  }
+  return w;
+}
+
+// Runs a response window of class W modally and returns its result (empty when the
+// window was closed without one).
+template <class W, class... Args>
+auto openResponse(Args&&... args) {
+  W w(std::forward<Args>(args)...);
+  registerWindow(W::windowClassName(), &w);
+  w.onOpen();
+  if (!w.isFinished()) Services::dialogs().runModal(&w);
+  return w.result();
+}
+
+// The control of a window by its name, e.g. control<QPushButton>(w, "cb_1").
+template <class T = QWidget>
+T* control(QWidget* window, const QString& name) {
+  return window->findChild<T*>(name);
+}
+
+}  // namespace platform

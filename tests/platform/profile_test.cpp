@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/profile.h"
+#include "platform/settings.h"
+
+using namespace platform;
+
+namespace {
+QString writeFile(const QTemporaryDir& dir, const QByteArray& bytes) {
+  const QString path = dir.filePath(QStringLiteral("tavo.ini"));
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(bytes);
+  return path;
+}
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+}  // namespace
+
+TEST(Profile, ReadsWithClassicSemantics) {
+  QTemporaryDir dir;
+  const QString ini = writeFile(dir,
+                                "; comment\r\n"
+                                "[ODBC]\r\n"
+                                "  DSN_Name  =  my dsn  \r\n"
+                                "dsn_name=second\r\n"
+                                "Empty=\r\n"
+                                "Quoted=\"C:\\Program Files\\a.exe\"\r\n"
+                                "[other]\r\n"
+                                "dlms=5\r\n"
+                                "zdqd=2x\r\n"
+                                "bad=abc\r\n"
+                                "blank=\r\n"
+                                "[odbc]\r\n"
+                                "Late=1\r\n");
+  struct Case { const char* section; const char* key; const char* expect; };
+  const Case cases[] = {
+      {"odbc", "dsn_name", "my dsn"},          // names ignore case; first occurrence wins
+      {"ODBC", "Empty", ""},
+      {"ODBC", "Quoted", "C:\\Program Files\\a.exe"},
+      {"ODBC", "Late", "(default)"},           // only the first section of a name counts
+      {"ODBC", "missing", "(default)"},
+      {"nosection", "x", "(default)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ProfileString(ini, c.section, c.key, QStringLiteral("(default)")),
+              QString::fromUtf8(c.expect))
+        << c.section << "/" << c.key;
+  EXPECT_EQ(ProfileInt(ini, "other", "dlms", 0), 5);
+  EXPECT_EQ(ProfileInt(ini, "other", "zdqd", 0), 2);
+  EXPECT_EQ(ProfileInt(ini, "other", "bad", 7), 0);
+  EXPECT_EQ(ProfileInt(ini, "other", "blank", 7), 7);
+  EXPECT_EQ(ProfileInt(ini, "other", "missing", 9), 9);
+  EXPECT_EQ(ProfileString(dir.filePath("none.ini"), "a", "b", "d"), QStringLiteral("d"));
+}
+
+TEST(Profile, ReadsGb18030) {
+  QTemporaryDir dir;
+  const QString ini = writeFile(dir, "[other]\r\ngxmc=\\\\srv\\\xB9\xB2\xCF\xED\r\n");  // 共享
+  EXPECT_EQ(ProfileString(ini, "other", "gxmc", ""), QStringLiteral("\\\\srv\\共享"));
+}
+
+TEST(Profile, WriteChangesOneLineInPlace) {
+  QTemporaryDir dir;
+  const QString ini = writeFile(dir, "[A]\r\nx = 1\r\n; keep me\r\ny=2\r\n\r\n[B]\r\nz=3\r\n");
+  ASSERT_TRUE(SetProfileString(ini, "a", "X", "new"));
+  EXPECT_EQ(readFile(ini), QByteArray("[A]\r\nx=new\r\n; keep me\r\ny=2\r\n\r\n[B]\r\nz=3\r\n"));
+  ASSERT_TRUE(SetProfileString(ini, "A", "w", "4"));
+  EXPECT_EQ(readFile(ini),
+            QByteArray("[A]\r\nx=new\r\n; keep me\r\ny=2\r\nw=4\r\n\r\n[B]\r\nz=3\r\n"));
+  ASSERT_TRUE(SetProfileString(ini, "C", "k", "中"));
+  EXPECT_EQ(readFile(ini), QByteArray("[A]\r\nx=new\r\n; keep me\r\ny=2\r\nw=4\r\n\r\n[B]\r\nz=3\r\n"
+                                      "[C]\r\nk=\xE4\xB8\xAD\r\n"));
+  EXPECT_EQ(ProfileString(ini, "c", "K", ""), QStringLiteral("中"));
+}
+
+TEST(Profile, WriteCreatesMissingFileAndKeepsLfFiles) {
+  QTemporaryDir dir;
+  const QString fresh = dir.filePath(QStringLiteral("new.ini"));
+  ASSERT_TRUE(SetProfileString(fresh, "other", "gjsj", "22:30"));
+  EXPECT_EQ(readFile(fresh), QByteArray("[other]\r\ngjsj=22:30\r\n"));
+
+  const QString lf = writeFile(dir, "[other]\ngjsj=\n");
+  ASSERT_TRUE(SetProfileString(lf, "other", "gjsj", "01:00"));
+  EXPECT_EQ(readFile(lf), QByteArray("[other]\ngjsj=01:00\n"));
+}
+
+TEST(Profile, FailedWriteLeavesFileWhole) {
+  QTemporaryDir dir;
+  const QByteArray before = "[other]\r\ngjsj=22:30\r\n";
+  const QString ini = writeFile(dir, before);
+  QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+  EXPECT_FALSE(SetProfileString(ini, "other", "gjsj", "01:00"));
+  EXPECT_EQ(readFile(ini), before);
+
+  // A folder in the file's place cannot be written either.
+  QDir(dir.path()).mkdir(QStringLiteral("folder.ini"));
+  EXPECT_FALSE(SetProfileString(dir.filePath(QStringLiteral("folder.ini")), "a", "b", "c"));
+  EXPECT_FALSE(SetProfileString(dir.filePath(QStringLiteral("no/dir/x.ini")), "a", "b", "c"));
+}
+
+TEST(Profile, DefaultSettingsMatchTheShippedFile) {
+  QFile shipped(QStringLiteral(TRINKWELL_SOURCE_DIR "/resources/tavo.ini"));
+  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+  const QByteArray bytes = shipped.readAll();
+  EXPECT_EQ(bytes, defaultSettingsText().toUtf8());
+  EXPECT_EQ(bytes.count("\r\n"), 16);
+}

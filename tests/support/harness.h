@@ -1,0 +1,24 @@
+#pragma once
+// What every test executable shares: the application runs offscreen, HOME and ODBCINI
+// point into a fresh temporary folder, and the platform services are fakes, new for
+// each test.
+
+#include <QString>
+
+#include "platform/fakes/fake_services.h"
+
+namespace harness {
+
+platform::fakes::FakeDialogs& dialogs();
+platform::fakes::FakeClock& clock();
+platform::fakes::FakeFrame& frame();
+platform::fakes::FakeOpener& opener();
+platform::fakes::FakePower& power();
+
+// The temporary home folder of this test run.
+QString home();
+
+// Thrown by HALT in tests, so that nothing after it runs.
+struct Halted {};
+
+}  // namespace harness

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdlib>
+
+#include "harness.h"
+#include "platform/globals.h"
+#include "platform/layout.h"
+
+namespace harness {
+
+namespace {
+struct Installed {
+  platform::fakes::FakeDialogs* dialogs = nullptr;
+  platform::fakes::FakeClock* clock = nullptr;
+  platform::fakes::FakeOpener* opener = nullptr;
+  platform::fakes::FakePower* power = nullptr;
+  platform::fakes::FakeFrame frame;
+  QString home;
+};
+Installed& installed() {
+  static Installed i;
+  return i;
+}
+
+void failUnscripted(const QString& what) { ADD_FAILURE() << what.toStdString(); }
+
+void installFakes() {
+  auto& i = installed();
+  auto d = std::make_unique<platform::fakes::FakeDialogs>(failUnscripted);
+  auto c = std::make_unique<platform::fakes::FakeClock>();
+  auto o = std::make_unique<platform::fakes::FakeOpener>();
+  auto p = std::make_unique<platform::fakes::FakePower>();
+  i.dialogs = d.get();
+  i.clock = c.get();
+  i.opener = o.get();
+  i.power = p.get();
+  platform::Services::setDialogs(std::move(d));
+  platform::Services::setClock(std::move(c));
+  platform::Services::setOpener(std::move(o));
+  platform::Services::setPower(std::move(p));
+  i.frame = platform::fakes::FakeFrame();
+  platform::Services::setFrame(&i.frame);
+  platform::globals() = platform::Globals();
+}
+
+class FreshServices : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { installFakes(); }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    if (installed().dialogs && installed().dialogs->hasUnusedAnswers())
+      ADD_FAILURE() << "scripted dialog answers were left unused";
+  }
+};
+}  // namespace
+
+platform::fakes::FakeDialogs& dialogs() { return *installed().dialogs; }
+platform::fakes::FakeClock& clock() { return *installed().clock; }
+platform::fakes::FakeFrame& frame() { return installed().frame; }
+platform::fakes::FakeOpener& opener() { return *installed().opener; }
+platform::fakes::FakePower& power() { return *installed().power; }
+QString home() { return installed().home; }
+
+}  // namespace harness
+
+int main(int argc, char** argv) {
+  QTemporaryDir home(QDir::tempPath() + QStringLiteral("/trinkwell-test-XXXXXX"));
+  if (!home.isValid()) return 2;
+  const QByteArray h = home.path().toUtf8();
+  setenv("HOME", h.constData(), 1);
+  setenv("ODBCINI", (h + "/.odbc.ini").constData(), 1);
+  setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+  setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+  setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+  setenv("XDG_RUNTIME_DIR", h.constData(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  harness::installed().home = home.path();
+
+  QApplication app(argc, argv);
+  platform::installFontSubstitutions();
+  platform::setHaltHandler([] { throw harness::Halted{}; });
+
+  // A modal window that bypassed the scripted dialogs would wait for a person forever:
+  // fail the test and close it instead.
+  QTimer watchdog;
+  QObject::connect(&watchdog, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      ADD_FAILURE() << "a modal window was shown without a script: "
+                    << modal->windowTitle().toStdString();
+      modal->close();
+    }
+  });
+  watchdog.start(100);
+
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new harness::FreshServices);
+  harness::installFakes();
+  const int rc = RUN_ALL_TESTS();
+  platform::Services::setFrame(nullptr);
+  return rc;
+}
