@@ -28,12 +28,6 @@ bool sameFile(const QByteArray& a, const QByteArray& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-std::optional<FileId> idOf(const QByteArray& p) {
-  struct stat st;
-  if (::lstat(p.constData(), &st) != 0) return std::nullopt;
-  return FileId{st.st_dev, st.st_ino};
-}
-
 bool writeAll(int fd, const char* data, size_t n) {
   while (n > 0) {
     const ssize_t w = ::write(fd, data, n);
@@ -128,7 +122,7 @@ bool moveFile(const QByteArray& src, const QByteArray& dst, std::optional<FileId
   struct stat st;
   if (::lstat(src.constData(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   if (renameNoReplace(src, dst)) {
-    *written = idOf(dst);
+    *written = FileId{st.st_dev, st.st_ino};  // a rename keeps the file
     return true;
   }
   if (errno != EXDEV) return false;
