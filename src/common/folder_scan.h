@@ -1,0 +1,72 @@
+#pragma once
+// Listing a source folder into grid rows, flat or with every folder below it.
+//
+// Entries are judged by their real type, never by their name. Only regular files (and
+// links to regular files) become rows; links to folders are not entered, so a link loop
+// cannot make the walk endless. Hidden means the name starts with "."; read-only means
+// the owner's write bit is clear. Both are listed only when hidden files are asked for,
+// and a hidden folder is entered only then.
+//
+// Rows come in the order of a sorted folder list: names compared without regard to case,
+// a folder placed as if its name were written "[name]", code point order breaking ties;
+// the files of a folder stand where that folder's "[name]" stands among its parent's
+// entries (depth first).
+//
+// The scan runs on the caller's thread and keeps nothing between calls. It reports its
+// progress through a callback every few hundred entries (never once per file), in which
+// the caller may write the status line and let pending events run; returning false from
+// the callback stops the scan.
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace common {
+
+// One listed file, with the columns a list grid takes from a scan.
+struct ScanRow {
+  qint64 xh = 0;                // running number: first number of the scan + index
+  QString ypath;                // the file's folder with a trailing "/"
+  QString filey;                // the file name without folder
+  std::optional<QString> zml;   // the folder below the chosen folder with a trailing "/",
+                                // "" directly in it; absent for a flat listing
+};
+
+struct ScanOptions {
+  bool includeSubfolders = false;  // walk every folder below the chosen one
+  bool includeHidden = false;      // also hidden and read-only files (and hidden folders)
+  qint64 firstNumber = 1;          // `xh` of the first row: the grid's row count + 1
+  qint64 progressEvery = 512;      // entries between two progress reports (at least 1)
+};
+
+struct ScanProgress {
+  qint64 entries = 0;  // entries looked at so far
+  qint64 files = 0;    // rows made so far
+  QString folder;      // the folder being listed, without a trailing "/"
+};
+
+// Returns false to stop the scan; the rows made so far are kept.
+using ScanProgressFn = std::function<bool(const ScanProgress&)>;
+
+struct ScanResult {
+  std::vector<ScanRow> rows;
+  bool listed = false;   // the chosen folder itself could be listed
+  bool stopped = false;  // the progress callback asked to stop
+  qint64 folders = 0;    // folders listed, the chosen one included
+  qint64 unreadableFolders = 0;  // folders below the chosen one that could not be listed
+};
+
+// The chosen folder as the scan keeps it: without a trailing "/" (the root stays "/").
+QString sourceFolderValue(const QString& chosen);
+
+// Lists `folder` (flat, or with its subfolders) into rows. A folder that cannot be
+// listed yields no rows; below the chosen folder such a folder is skipped and the walk
+// goes on with the next entry.
+ScanResult scanFolder(const QString& folder, const ScanOptions& options,
+                      const ScanProgressFn& progress = {});
+
+// The order of the sorted folder list for two entries of one folder.
+bool listOrderLess(const QString& a, bool aIsFolder, const QString& b, bool bIsFolder);
+
+}  // namespace common

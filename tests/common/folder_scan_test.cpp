@@ -1,0 +1,231 @@
+#include "common/folder_scan.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+// Readable failure output for texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using common::ScanOptions;
+using common::ScanRow;
+using common::scanFolder;
+
+class FolderScan : public ::testing::Test {
+ protected:
+  QTemporaryDir tmp;
+  QString root() const { return tmp.path(); }
+
+  void file(const QString& rel, int mode = 0644) {
+    const QString p = root() + u'/' + rel;
+    QDir().mkpath(QFileInfo(p).path());
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << p.toStdString();
+    f.write("x");
+    f.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), mode), 0);
+  }
+  void folder(const QString& rel) { ASSERT_TRUE(QDir().mkpath(root() + u'/' + rel)); }
+  void link(const QString& target, const QString& rel) {
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
+                        QFile::encodeName(root() + u'/' + rel).constData()),
+              0);
+  }
+
+  // "zml|filey" for every row, the flat listing's missing zml shown as "-".
+  static QStringList names(const std::vector<ScanRow>& rows) {
+    QStringList out;
+    for (const auto& r : rows) out << (r.zml ? *r.zml : QStringLiteral("-")) + u'|' + r.filey;
+    return out;
+  }
+};
+
+TEST_F(FolderScan, RecursiveRowsFollowTheSortedListWithFoldersAsBracketedNames) {
+  file("b.jpg");
+  file("a.jpg");
+  file("2014/c.jpg");
+  file("1.txt");        // digits sort before "[", so before every folder
+  file("B/inner.txt");  // a folder sorts as "[b]": before every letter
+  file("_x.txt");       // "_" sorts after "[": after the folders, before the letters
+  file("z/zz.txt");
+  file("Apple.txt");
+  file("apple.txt");    // equal without case: code point order, "A" first
+
+  ScanOptions o;
+  o.includeSubfolders = true;
+  o.firstNumber = 6;  // five rows already in the grid
+  const auto res = scanFolder(root(), o);
+  ASSERT_TRUE(res.listed);
+  EXPECT_EQ(names(res.rows),
+            (QStringList{"|1.txt", "2014/|c.jpg", "B/|inner.txt", "z/|zz.txt", "|_x.txt",
+                         "|a.jpg", "|Apple.txt", "|apple.txt", "|b.jpg"}));
+  for (size_t i = 0; i < res.rows.size(); ++i) {
+    EXPECT_EQ(res.rows[i].xh, qint64(6 + i));
+    EXPECT_EQ(res.rows[i].ypath, root() + u'/' + *res.rows[i].zml);
+  }
+  EXPECT_EQ(res.folders, 4);
+}
+
+TEST_F(FolderScan, FlatListingHasNoFoldersAndNoSubfolderColumn) {
+  file("a.txt");
+  file("sub/b.txt");
+  const auto res = scanFolder(root() + u'/', ScanOptions{});  // trailing "/" is dropped
+  EXPECT_EQ(names(res.rows), QStringList{"-|a.txt"});
+  EXPECT_EQ(res.rows[0].ypath, root() + u'/');
+  EXPECT_EQ(res.rows[0].xh, 1);
+}
+
+TEST_F(FolderScan, HiddenAndReadOnlyEntriesOnlyWhenAsked) {
+  file("plain.txt");
+  file(".hidden.txt");
+  file("ro.txt", 0444);  // owner write bit clear: read-only, also for root
+  file(".cache/in-hidden-folder.txt");
+  file("sub/.h2");
+  for (bool recursive : {false, true}) {
+    ScanOptions o;
+    o.includeSubfolders = recursive;
+    auto off = scanFolder(root(), o);
+    QStringList want{"plain.txt"};
+    QStringList got;
+    for (const auto& r : off.rows) got << r.filey;
+    EXPECT_EQ(got, want) << "recursive " << recursive;
+
+    o.includeHidden = true;
+    auto on = scanFolder(root(), o);
+    got.clear();
+    for (const auto& r : on.rows) got << r.filey;
+    want = recursive ? QStringList{".hidden.txt", "in-hidden-folder.txt", ".h2", "plain.txt",
+                                   "ro.txt"}
+                     : QStringList{".hidden.txt", "plain.txt", "ro.txt"};
+    EXPECT_EQ(got, want) << "recursive " << recursive;
+  }
+}
+
+TEST_F(FolderScan, EntriesAreJudgedByTypeNotByBrackets) {
+  file("x]");
+  file("report[1]");
+  file("]");
+  folder("[odd]");
+  file("[odd]/in.txt");
+  ScanOptions o;
+  o.includeSubfolders = true;
+  const auto res = scanFolder(root(), o);
+  EXPECT_EQ(names(res.rows), (QStringList{"[odd]/|in.txt", "|]", "|report[1]", "|x]"}));
+}
+
+TEST_F(FolderScan, LinksToFoldersAreNotEnteredSoLoopsEnd) {
+  file("a/real.txt");
+  link(root(), "a/up");          // a loop back to the top
+  link(root() + "/a", "b");      // a second way into a
+  link(root() + "/a/real.txt", "alias.txt");  // a link to a file is a file
+  link(root() + "/gone", "dangling");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(root() + "/pipe").constData(), 0644), 0);
+  ScanOptions o;
+  o.includeSubfolders = true;
+  o.includeHidden = true;
+  const auto res = scanFolder(root(), o);
+  EXPECT_EQ(names(res.rows), (QStringList{"a/|real.txt", "|alias.txt"}));
+}
+
+TEST_F(FolderScan, ChineseFolderNamesKeepTheirCharacters) {
+  file("照片/二〇一四/文件.txt");
+  ScanOptions o;
+  o.includeSubfolders = true;
+  const auto res = scanFolder(root(), o);
+  ASSERT_EQ(res.rows.size(), 1u);
+  EXPECT_EQ(*res.rows[0].zml, QStringLiteral("照片/二〇一四/"));
+  EXPECT_EQ(res.rows[0].ypath, root() + QStringLiteral("/照片/二〇一四/"));
+  EXPECT_EQ(res.rows[0].filey, QStringLiteral("文件.txt"));
+}
+
+TEST_F(FolderScan, MissingFolderGivesNoRowsAndEmptyFolderIsListed) {
+  const auto missing = scanFolder(root() + "/nope", ScanOptions{});
+  EXPECT_FALSE(missing.listed);
+  EXPECT_TRUE(missing.rows.empty());
+  folder("empty");
+  const auto empty = scanFolder(root() + "/empty", ScanOptions{true});
+  EXPECT_TRUE(empty.listed);
+  EXPECT_TRUE(empty.rows.empty());
+}
+
+TEST_F(FolderScan, UnlistableSubfolderIsSkippedAndTheWalkGoesOn) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root lists every folder";
+  file("a/x.txt");
+  file("b/y.txt");
+  file("c.txt");
+  ASSERT_EQ(::chmod(QFile::encodeName(root() + "/a").constData(), 0), 0);
+  ScanOptions o;
+  o.includeSubfolders = true;
+  const auto res = scanFolder(root(), o);
+  ::chmod(QFile::encodeName(root() + "/a").constData(), 0755);
+  EXPECT_EQ(names(res.rows), (QStringList{"b/|y.txt", "|c.txt"}));
+  EXPECT_EQ(res.unreadableFolders, 1);
+}
+
+TEST_F(FolderScan, ProgressComesEveryFewEntriesAndCanStopTheScan) {
+  for (int i = 0; i < 10; ++i) file(QStringLiteral("f%1.txt").arg(i));
+  ScanOptions o;
+  o.progressEvery = 4;
+  std::vector<qint64> seen;
+  auto all = scanFolder(root(), o, [&](const common::ScanProgress& p) {
+    seen.push_back(p.entries);
+    EXPECT_EQ(p.folder, root());
+    return true;
+  });
+  EXPECT_EQ(seen, (std::vector<qint64>{4, 8}));
+  EXPECT_EQ(all.rows.size(), 10u);
+  EXPECT_FALSE(all.stopped);
+
+  auto stopped = scanFolder(root(), o, [](const common::ScanProgress&) { return false; });
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_LT(stopped.rows.size(), 10u);
+}
+
+TEST(FolderScanRoot, TheRootKeepsOneSlash) {
+  EXPECT_EQ(common::sourceFolderValue("/"), "/");
+  EXPECT_EQ(common::sourceFolderValue("/tmp//x/"), "/tmp/x");
+  // Walk the real root only until the first report: every row's folder has one leading
+  // "/" and its subfolder column is that folder below "/".
+  ScanOptions o;
+  o.includeSubfolders = true;
+  o.progressEvery = 200;
+  int reports = 0;
+  const auto res = scanFolder("/", o, [&](const common::ScanProgress&) { return ++reports < 3; });
+  ASSERT_TRUE(res.listed);
+  for (const auto& r : res.rows) {
+    EXPECT_TRUE(r.ypath.startsWith(u'/') && !r.ypath.startsWith(QStringLiteral("//")))
+        << r.ypath.toStdString();
+    EXPECT_EQ(u'/' + *r.zml, r.ypath);
+  }
+}
+
+TEST(FolderScanOrder, ListOrderTable) {
+  struct Case {
+    const char* a;
+    bool af;
+    const char* b;
+    bool bf;
+    bool less;
+  } cases[] = {
+      {"a", false, "B", false, true},     // without case
+      {"B", false, "b", false, true},     // ties by code point
+      {"b", true, "b.txt", false, true},  // "[b]" before "b.txt"
+      {"zz", true, "_a", false, true},    // "[" before "_"
+      {"9", false, "a", true, true},      // digits before "["
+      {"中", false, "a", false, false},   // letters before CJK
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(common::listOrderLess(QString::fromUtf8(c.a), c.af, QString::fromUtf8(c.b), c.bf),
+              c.less)
+        << c.a << " vs " << c.b;
+  }
+}
+
+}  // namespace
