@@ -2,6 +2,11 @@
 
 #include <odbcinst.h>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/profile.h"
+
 namespace platform {
 
 namespace {
@@ -46,6 +51,55 @@ QString odbcValue(const QString& value) {
 QString odbcDbParm(const QString& dsn, const QString& uid, const QString& pwd) {
   return QStringLiteral("ConnectString='DSN=") + odbcValue(dsn) + QStringLiteral(";UID=") +
          odbcValue(uid) + QStringLiteral(";PWD=") + odbcValue(pwd) + QLatin1Char('\'');
+}
+
+bool dataSourceExists(const QString& dsn) {
+  if (dsn.isEmpty()) return false;
+  QStringList files;
+  const QString userIni = qEnvironmentVariable("ODBCINI");
+  files << (userIni.isEmpty() ? QDir::homePath() + QStringLiteral("/.odbc.ini") : userIni);
+  const QString sysDir = qEnvironmentVariable("ODBCSYSINI");
+  files << (sysDir.isEmpty() ? QStringLiteral("/etc") : sysDir) + QStringLiteral("/odbc.ini");
+  const QString none = QStringLiteral("\x01");
+  for (const QString& f : files)
+    if (QFileInfo::exists(f) && ProfileString(f, dsn, QStringLiteral("Driver"), none) != none)
+      return true;
+  return false;
+}
+
+QString connectAttribute(const QString& connectString, const QString& key) {
+  qsizetype i = 0;
+  const qsizetype n = connectString.size();
+  while (i < n) {
+    const qsizetype eq = connectString.indexOf(QLatin1Char('='), i);
+    if (eq < 0) break;
+    const QString name = connectString.mid(i, eq - i).trimmed();
+    QString value;
+    qsizetype j = eq + 1;
+    if (j < n && connectString[j] == QLatin1Char('{')) {
+      ++j;
+      while (j < n) {
+        if (connectString[j] == QLatin1Char('}')) {
+          if (j + 1 < n && connectString[j + 1] == QLatin1Char('}')) {
+            value += QLatin1Char('}');
+            j += 2;
+            continue;
+          }
+          ++j;
+          break;
+        }
+        value += connectString[j++];
+      }
+      const qsizetype semi = connectString.indexOf(QLatin1Char(';'), j);
+      i = semi < 0 ? n : semi + 1;
+    } else {
+      const qsizetype semi = connectString.indexOf(QLatin1Char(';'), j);
+      value = connectString.mid(j, semi < 0 ? -1 : semi - j);
+      i = semi < 0 ? n : semi + 1;
+    }
+    if (name.compare(key, Qt::CaseInsensitive) == 0) return value;
+  }
+  return QString();
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/transaction.h"
 
+#include "platform/odbc_source.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -80,6 +82,12 @@ bool Transaction::connect() {
   const QString cs = connectStringOf(DBParm);
   if (cs.isEmpty()) {
     setError(QStringLiteral("缺少连接字符串"));
+    return false;
+  }
+  const QString dsn = connectAttribute(cs, QStringLiteral("DSN"));
+  if (!dsn.isEmpty() && connectAttribute(cs, QStringLiteral("DRIVER")).isEmpty() &&
+      !dataSourceExists(dsn)) {
+    setError(QStringLiteral("数据源不存在: ") + dsn);
     return false;
   }
   {

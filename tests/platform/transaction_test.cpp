@@ -169,3 +169,29 @@ TEST(Transaction, QuotedUserAndPasswordStillConnect) {
   t.DBParm = odbcDbParm(db.dsn, "u;PWD=x", "p}w{");
   EXPECT_TRUE(t.connect()) << t.SQLErrText.toStdString();
 }
+
+TEST(Odbc, ConnectStringAttributes) {
+  const QString cs = "DSN=tavo;UID={a;b}};c};PWD=;Driver={SQLite3}";
+  EXPECT_EQ(connectAttribute(cs, "dsn"), "tavo");
+  EXPECT_EQ(connectAttribute(cs, "UID"), "a;b};c");
+  EXPECT_EQ(connectAttribute(cs, "PWD"), "");
+  EXPECT_EQ(connectAttribute(cs, "DRIVER"), "SQLite3");
+  EXPECT_EQ(connectAttribute(cs, "Database"), "");
+}
+
+TEST(Transaction, SourceRegisteredAfterAFailedAttemptConnects) {
+  // The driver manager would remember the first failure; the registration in between
+  // must still be seen by the second attempt.
+  QTemporaryDir dir;
+  QProcess p;
+  p.start("sqlite3", {"-bail", dir.filePath("tavo.db"), ".read " TRINKWELL_SOURCE_DIR "/db/schema.sql"});
+  ASSERT_TRUE(p.waitForFinished());
+  Transaction t("late_test");
+  t.DBMS = "ODBC";
+  t.DBParm = odbcDbParm("late", "", "");
+  EXPECT_FALSE(t.connect());
+  EXPECT_FALSE(dataSourceExists("late"));
+  ASSERT_TRUE(regodbc("late", dir.filePath("tavo.db")));
+  EXPECT_TRUE(dataSourceExists("late"));
+  EXPECT_TRUE(t.connect()) << t.SQLErrText.toStdString();
+}
