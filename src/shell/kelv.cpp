@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
+#include <QScreen>
 
 #include "platform/layout.h"
 #include "platform/transaction.h"
@@ -20,6 +21,8 @@ void openMainWindow() {
   // The program ends with its frame, also while the frame is hidden in the
   // notification area and a dialog of its own closes.
   QObject::connect(frame, &QObject::destroyed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  // Maximized also where no window manager does it.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) frame->setGeometry(screen->availableGeometry());
   frame->showMaximized();
   frame->onOpen();
 }

@@ -122,10 +122,15 @@ m_main::m_main(QMainWindow* frame) : QObject(frame), frame_(frame) {
       {exit, QStyle::SP_DialogCloseButton, "退出"},
   };
   for (const auto& b : buttons) {
-    b.action->setIcon(stock(b.picture));
-    b.action->setIconVisibleInMenu(false);
-    b.action->setToolTip(QString::fromUtf8(b.tip));
-    toolbar_->addAction(b.action);
+    // A button of its own (the menu bar shows text only) that chooses the item and is
+    // enabled with it.
+    QAction* item = b.action;
+    auto* button = new QAction(stock(b.picture), QString::fromUtf8(b.tip), this);
+    button->setObjectName(item->objectName() + QStringLiteral("_tb"));
+    button->setToolTip(QString::fromUtf8(b.tip));
+    connect(button, &QAction::triggered, item, &QAction::trigger);
+    connect(item, &QAction::changed, button, [item, button] { button->setEnabled(item->isEnabled()); });
+    toolbar_->addAction(button);
   }
   (void)bar;
 }

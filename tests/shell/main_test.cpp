@@ -64,6 +64,10 @@ TEST_F(MainTest, MenuHoldsEveryItemInOrder) {
   EXPECT_EQ(tips, (QStringList{"oracle表查询及生成SQL语句", "文件批量处理", "名单核对", "退出"}));
   EXPECT_EQ(frame->microHelp(), MicroHelpDefault());
   EXPECT_TRUE(sheets().isEmpty());
+  // A toolbar button is the same as its item.
+  frame->menu()->toolbar()->actions().at(1)->trigger();
+  ASSERT_EQ(sheets().size(), 1);
+  EXPECT_EQ(sheets().first()->widget()->windowTitle(), "文件批量改名");
 }
 
 TEST_F(MainTest, WithoutDatabaseExactlySixItemsAreOff) {
