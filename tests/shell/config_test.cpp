@@ -161,3 +161,30 @@ TEST(Autostart, ExecQuoting) {
   EXPECT_EQ(platform::desktopExecQuote("/my apps/tavo"), "\"/my apps/tavo\"");
   EXPECT_EQ(platform::desktopExecQuote("/a$b/tavo"), "\"/a\\\\$b/tavo\"");
 }
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "shell/w_about.h"
+
+TEST(About, FourItemsOpenTheirLinksEachTime) {
+  shell::w_about w;
+  auto click = [](QWidget* target) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+  };
+  for (QWidget* c : {static_cast<QWidget*>(w.p_1), static_cast<QWidget*>(w.st_2),
+                     static_cast<QWidget*>(w.st_4), static_cast<QWidget*>(w.st_5),
+                     static_cast<QWidget*>(w.st_1), static_cast<QWidget*>(w.st_3),
+                     static_cast<QWidget*>(w.st_2)})
+    click(c);
+  const QString home = shell::w_about::linkOf("st_2");
+  EXPECT_EQ(harness::opener().opened,
+            (QStringList{"url:" + home, "url:" + home, "url:" + home + "docs/", "url:" + home + "issues/",
+                         "url:" + home}));
+  EXPECT_EQ(w.windowTitle(), "关于");
+}
