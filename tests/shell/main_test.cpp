@@ -125,7 +125,9 @@ TEST_F(MainTest, EachWindowOpensOnceAsItsKind) {
       // A sheet opened while another is maximized opens maximized too, as in any MDI
       // frame; the sheet's own state is what it asks for.
       EXPECT_EQ(static_cast<platform::SheetWindow*>(w)->startsMaximized(), c.maximized);
-      if (c.maximized) EXPECT_TRUE(sub->isMaximized());
+      if (c.maximized) {
+        EXPECT_TRUE(sub->isMaximized());
+      }
     } else {
       EXPECT_TRUE(w->isWindow());
       EXPECT_TRUE(w->isVisible());
@@ -221,7 +223,9 @@ TEST_F(MainTest, AutomaticModeOpensTheBatchWindowAndHides) {
     const bool timed = *gjsj != 0;
     EXPECT_EQ(frame->isVisible(), !timed);
     EXPECT_EQ(tray->shown, timed);
-    if (timed) EXPECT_EQ(tray->tip, "关机时间:22:30");
+    if (timed) {
+      EXPECT_EQ(tray->tip, "关机时间:22:30");
+    }
     EXPECT_FALSE(item("m_oracle表查询")->isEnabled());
     frame.reset();
     tray->shown = false;
