@@ -1,0 +1,31 @@
+#pragma once
+// Replaces the user name and password of the program's one account.
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/buttons.h"
+#include "platform/window.h"
+
+namespace shell {
+
+class w_chpwd : public platform::ResponseWindow<bool> {
+  Q_OBJECT
+ public:
+  w_chpwd();
+  static QString windowClassName() { return QStringLiteral("w_chpwd"); }
+  void cb_ok_clicked();
+
+  QLineEdit* sle_1;
+  QLineEdit* sle_2;
+  QLineEdit* sle_newpw;
+  QLineEdit* sle_newpwag;
+  QPushButton* cb_ok;
+  platform::uo_close* cb_close;
+};
+
+// Leaves exactly one account row with this user name and password, in one unit of work.
+// False (and nothing changed) when the database refuses.
+bool replaceAccount(const QString& user, const QString& password);
+
+}  // namespace shell

@@ -1,0 +1,191 @@
+#include "shell/w_config.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSaveFile>
+
+#include "platform/autostart.h"
+#include "platform/globals.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+#include "platform/text.h"
+#include "platform/time_of_day.h"
+
+namespace shell {
+
+using platform::Services;
+
+namespace {
+const QString kOther = QStringLiteral("other");
+const QString kOdbc = QStringLiteral("ODBC");
+const QString kRunName = QStringLiteral("qmr_closem");
+const QString kNoTime = QStringLiteral("30:00");
+}  // namespace
+
+QString getprg9() {
+  const QString p = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+  return p.isEmpty() ? platform::joinPath(platform::globals().ls_path, QStringLiteral("tavo")) : p;
+}
+
+Restore restoreDefaultSettings(const QString& profile) {
+  const QFileInfo info(profile);
+  if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner)) return Restore::CannotOpen;
+  // Written beside the old file and put in its place only when complete.
+  QSaveFile f(profile);
+  if (!f.open(QIODevice::WriteOnly)) return Restore::CannotOpen;
+  const QByteArray bytes = platform::defaultSettingsText().toUtf8();
+  if (f.write(bytes) != bytes.size() || !f.commit()) return Restore::WriteFailed;
+  return Restore::Done;
+}
+
+w_config::w_config()
+    : platform::PopupWindow(windowClassName(), QStringLiteral("软件设置"), QSize(1900, 1300)) {
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  auto* gb_1 = new QGroupBox(QStringLiteral("登录模式"), this);
+  gb_1->setObjectName(QStringLiteral("gb_1"));
+  rb_1 = new QRadioButton(QStringLiteral("使用数据库"), gb_1);
+  rb_1->setObjectName(QStringLiteral("rb_1"));
+  rb_1->setChecked(true);
+  rb_2 = new QRadioButton(QStringLiteral("不用数据库"), gb_1);
+  rb_2->setObjectName(QStringLiteral("rb_2"));
+  auto* gbl = new QHBoxLayout(gb_1);
+  gbl->addWidget(rb_1);
+  gbl->addWidget(rb_2);
+
+  auto label = [this](const char* name, const char* text) {
+    auto* l = new QLabel(QString::fromUtf8(text), this);
+    l->setObjectName(QString::fromUtf8(name));
+    return l;
+  };
+  sle_1 = new QLineEdit(this);
+  sle_1->setObjectName(QStringLiteral("sle_1"));
+  sle_2 = new QLineEdit(this);
+  sle_2->setObjectName(QStringLiteral("sle_2"));
+  cb_4 = new QPushButton(QStringLiteral("浏览"), this);
+  cb_4->setObjectName(QStringLiteral("cb_4"));
+  em_1 = new QLineEdit(this);
+  em_1->setObjectName(QStringLiteral("em_1"));
+  em_1->setInputMask(QStringLiteral("99:99"));
+  em_1->setAlignment(Qt::AlignRight);
+  cbx_1 = new QCheckBox(QStringLiteral("开机时自动启动"), this);
+  cbx_1->setObjectName(QStringLiteral("cbx_1"));
+  cb_1 = new QPushButton(QStringLiteral("保存"), this);
+  cb_1->setObjectName(QStringLiteral("cb_1"));
+  cb_3 = new QPushButton(QStringLiteral("恢复ini"), this);
+  cb_3->setObjectName(QStringLiteral("cb_3"));
+  cb_2 = new platform::uo_close(this);
+  cb_2->setObjectName(QStringLiteral("cb_2"));
+  for (QPushButton* b : {cb_1, cb_3, cb_4}) b->setAutoDefault(false);
+
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(gb_1, 0, 0, 1, 3);
+  grid->addWidget(label("st_1", "用户DSN："), 1, 0);
+  grid->addWidget(sle_1, 1, 1, 1, 2);
+  grid->addWidget(label("st_2", "调用的压缩程序："), 2, 0);
+  grid->addWidget(sle_2, 2, 1);
+  grid->addWidget(cb_4, 2, 2);
+  grid->addWidget(label("st_4", "关机时间："), 3, 0);
+  grid->addWidget(em_1, 3, 1);
+  grid->addWidget(label("st_3", "(30:00为软件指定的空值)"), 3, 2);
+  grid->addWidget(cbx_1, 4, 0, 1, 3);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(cb_1);
+  buttons->addWidget(cb_3);
+  buttons->addWidget(cb_2);
+  grid->addLayout(buttons, 5, 0, 1, 3);
+  setTabOrder(sle_1, sle_2);
+  setTabOrder(sle_2, em_1);
+
+  connect(cb_1, &QPushButton::clicked, this, &w_config::cb_1_clicked);
+  connect(cb_3, &QPushButton::clicked, this, &w_config::cb_3_clicked);
+  connect(cb_4, &QPushButton::clicked, this, &w_config::cb_4_clicked);
+}
+
+void w_config::f_xs() {
+  const QString& profile = platform::globals().profile;
+  sle_1->setText(platform::ProfileString(profile, kOdbc, QStringLiteral("DSN_Name"), QStringLiteral("tavo")));
+  sle_2->setText(platform::ProfileString(profile, kOther, QStringLiteral("Pfile"), QString()));
+  const QString gjsj = platform::Trim(platform::ProfileString(profile, kOther, QStringLiteral("gjsj"), QString()));
+  const QTime t = platform::timeOfDay(gjsj);
+  em_1->setText(t.isValid() ? t.toString(QStringLiteral("hh:mm")) : kNoTime);
+  const bool noDb = platform::ProfileInt(profile, kOther, QStringLiteral("dlms"), 0) != 0;
+  (noDb ? rb_2 : rb_1)->setChecked(true);
+  cbx_1->setChecked(platform::ProfileInt(profile, kOther, QStringLiteral("zdqd"), 0) != 0);
+}
+
+void w_config::cb_4_clicked() {
+  const platform::FileChoice c = Services::dialogs().GetFileSaveName(
+      QStringLiteral("选择文件"), QStringLiteral("exe"), QStringLiteral("调用的压缩程序(*.exe),*.exe"));
+  if (c.rc == 1) sle_2->setText(c.path);
+}
+
+void w_config::cb_1_clicked() {
+  auto& d = Services::dialogs();
+  const QString& profile = platform::globals().profile;
+  const QString dsn = sle_1->text();
+  const QString dlms = rb_1->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
+  const QString pfile = platform::Trim(sle_2->text());
+  QString gjsj = platform::Trim(em_1->text());
+  if (em_1->text() == kNoTime) {
+    gjsj.clear();
+  } else if (!em_1->hasAcceptableInput() || !platform::isTimeOfDay(em_1->text())) {
+    // A mask with empty places is no time either.
+    d.MessageBox(QStringLiteral("错误"), QStringLiteral("这是无效的时间: ") + em_1->text());
+    return;
+  }
+  const bool autostart = cbx_1->isChecked();
+  const QString zdqd = autostart ? QStringLiteral("1") : QStringLiteral("0");
+
+  // Every write is checked: the window stays open with the user's values when one fails.
+  auto failed = [&d](const QString& path) {
+    d.MessageBox(QStringLiteral("错误"), QStringLiteral("保存失败：") + path);
+  };
+  const bool runOk = autostart ? platform::setAutostart(kRunName, getprg9())
+                               : platform::removeAutostart(kRunName);
+  if (!runOk) {
+    failed(platform::autostartEntryPath(kRunName));
+    return;
+  }
+  const struct {
+    const QString& section;
+    const char* key;
+    const QString& value;
+  } writes[] = {{kOdbc, "DSN_Name", dsn},
+                {kOther, "dlms", dlms},
+                {kOther, "Pfile", pfile},
+                {kOther, "zdqd", zdqd},
+                {kOther, "gjsj", gjsj}};
+  for (const auto& w : writes) {
+    if (!platform::SetProfileString(profile, w.section, QString::fromLatin1(w.key), w.value)) {
+      failed(profile);
+      return;
+    }
+  }
+  d.MessageBox(QStringLiteral("提示"), QStringLiteral("保存成功。"));
+  platform::closeWindow(this);
+}
+
+void w_config::cb_3_clicked() {
+  auto& d = Services::dialogs();
+  switch (restoreDefaultSettings(platform::globals().profile)) {
+    case Restore::Done:
+      d.MessageBox(QStringLiteral("提示"), QStringLiteral("ini文件恢复成功。"));
+      break;
+    case Restore::CannotOpen:
+      d.MessageBox(QStringLiteral("提示"), QStringLiteral("文件不能打开"));
+      break;
+    case Restore::WriteFailed:
+      d.MessageBox(QStringLiteral("提示"), QStringLiteral("文件写入错误"));
+      break;
+  }
+  f_xs();
+}
+
+}  // namespace shell
