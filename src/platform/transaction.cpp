@@ -1,0 +1,288 @@
+#include "platform/transaction.h"
+
+#include "platform/odbc_source.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace platform {
+
+namespace {
+enum class Kind { Select, Change, Other };
+
+Kind kindOf(const QString& sql) {
+  const QString s = sql.trimmed();
+  const QString word = s.left(s.indexOf(QRegularExpression(QStringLiteral("[\\s(]")))).toLower();
+  if (word == QLatin1String("select") || word == QLatin1String("with")) return Kind::Select;
+  if (word == QLatin1String("update") || word == QLatin1String("delete")) return Kind::Change;
+  return Kind::Other;
+}
+
+// Qt's ODBC driver passes a name unchanged only when it holds DRIVER= or SERVER=, and
+// otherwise puts "DSN=" in front of it (or "FILEDSN=" when it mentions ".dsn"). Hand
+// it what makes the driver manager receive the connect string as it is.
+QString qodbcName(const QString& cs) {
+  const bool passedAsIs = cs.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) ||
+                          cs.contains(QLatin1String("SERVER="), Qt::CaseInsensitive);
+  if (passedAsIs) return cs;
+  if (cs.startsWith(QLatin1String("DSN="), Qt::CaseInsensitive) &&
+      !cs.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
+    return cs.mid(4);
+  return cs;
+}
+
+QString errorText(const QSqlError& e) {
+  QString t = e.databaseText();
+  const QString d = e.driverText();
+  if (t.isEmpty()) return d;
+  if (!d.isEmpty() && !t.contains(d)) t = d + QLatin1String(": ") + t;
+  return t;
+}
+}  // namespace
+
+Transaction::Transaction(QString connectionName) : name_(std::move(connectionName)) {}
+
+Transaction::~Transaction() {
+  // After the application object is gone the driver may be gone too: leave it then.
+  if (!QCoreApplication::instance()) return;
+  disconnect();
+  if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
+}
+
+QString Transaction::connectStringOf(const QString& dbParm) {
+  static const QRegularExpression re(QStringLiteral("ConnectString\\s*=\\s*'(.*)'"),
+                                     QRegularExpression::CaseInsensitiveOption |
+                                         QRegularExpression::DotMatchesEverythingOption);
+  const auto m = re.match(dbParm);
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QSqlDatabase Transaction::database() const {
+  return QSqlDatabase::contains(name_) ? QSqlDatabase::database(name_, false) : QSqlDatabase();
+}
+
+bool Transaction::isConnected() const { return connected_ && database().isOpen(); }
+
+void Transaction::setError(const QString& text) {
+  SQLCode = -1;
+  SQLNRows = 0;
+  SQLErrText = text;
+}
+
+bool Transaction::connect() {
+  disconnect();
+  SQLNRows = 0;
+  if (DBMS.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) != 0) {
+    setError(QStringLiteral("不支持的数据库接口: ") + DBMS);
+    return false;
+  }
+  const QString cs = connectStringOf(DBParm);
+  if (cs.isEmpty()) {
+    setError(QStringLiteral("缺少连接字符串"));
+    return false;
+  }
+  const QString dsn = connectAttribute(cs, QStringLiteral("DSN"));
+  if (!dsn.isEmpty() && connectAttribute(cs, QStringLiteral("DRIVER")).isEmpty() &&
+      !dataSourceExists(dsn)) {
+    setError(QStringLiteral("数据源不存在: ") + dsn);
+    return false;
+  }
+  {
+    QSqlDatabase db = QSqlDatabase::contains(name_) ? QSqlDatabase::database(name_, false)
+                                                    : QSqlDatabase::addDatabase("QODBC", name_);
+    if (!db.isValid()) {
+      setError(QStringLiteral("ODBC驱动不可用"));
+      return false;
+    }
+    db.setDatabaseName(qodbcName(cs));
+    if (!db.open()) {
+      setError(errorText(db.lastError()));
+      db.close();
+      return false;
+    }
+  }
+  connected_ = true;
+  if (!AutoCommit && !beginWork()) {
+    const QString err = errorText(database().lastError());
+    database().close();
+    connected_ = false;
+    setError(err);
+    return false;
+  }
+  SQLCode = 0;
+  SQLErrText.clear();
+  return true;
+}
+
+bool Transaction::beginWork() { return database().transaction(); }
+
+void Transaction::disconnect() {
+  if (!connected_) return;
+  QSqlDatabase db = database();
+  if (!AutoCommit && db.isOpen()) db.commit();
+  db.close();
+  connected_ = false;
+}
+
+bool Transaction::run(QSqlQuery& q, const QString& sql, const QVariantList& params) {
+  SQLNRows = 0;
+  if (!isConnected()) {
+    setError(QStringLiteral("数据库未连接"));
+    return false;
+  }
+  q.setForwardOnly(true);
+  if (!q.prepare(sql)) {
+    setError(errorText(q.lastError()));
+    return false;
+  }
+  for (const QVariant& v : params) q.addBindValue(v);
+  if (!q.exec()) {
+    setError(errorText(q.lastError()));
+    return false;
+  }
+  SQLCode = 0;
+  SQLErrText.clear();
+  return true;
+}
+
+bool Transaction::execute(const QString& sql, const QVariantList& params) {
+  QSqlQuery q(database());
+  if (!run(q, sql, params)) return false;
+  SQLNRows = q.numRowsAffected();
+  if (SQLNRows < 0) SQLNRows = 0;
+  if (kindOf(sql) == Kind::Change && SQLNRows == 0) SQLCode = 100;
+  return true;
+}
+
+std::optional<QVariantList> Transaction::selectRow(const QString& sql, const QVariantList& params) {
+  QSqlQuery q(database());
+  if (!run(q, sql, params)) return std::nullopt;
+  if (!q.next()) {
+    if (q.lastError().isValid()) {
+      setError(errorText(q.lastError()));
+    } else {
+      SQLCode = 100;
+    }
+    return std::nullopt;
+  }
+  QVariantList row;
+  const int n = q.record().count();
+  row.reserve(n);
+  for (int i = 0; i < n; ++i) row << q.value(i);
+  SQLNRows = 1;
+  return row;
+}
+
+std::vector<QVariantList> Transaction::selectAll(const QString& sql, const QVariantList& params) {
+  std::vector<QVariantList> rows;
+  QSqlQuery q(database());
+  if (!run(q, sql, params)) return rows;
+  const int n = q.record().count();
+  while (q.next()) {
+    QVariantList row;
+    row.reserve(n);
+    for (int i = 0; i < n; ++i) row << q.value(i);
+    rows.push_back(std::move(row));
+  }
+  if (q.lastError().isValid()) {
+    setError(errorText(q.lastError()));
+    rows.clear();
+    return rows;
+  }
+  SQLNRows = static_cast<qint64>(rows.size());
+  if (rows.empty()) SQLCode = 100;
+  return rows;
+}
+
+QSqlQuery Transaction::query(const QString& sql, const QVariantList& params) {
+  QSqlQuery q(database());
+  run(q, sql, params);
+  return q;
+}
+
+bool Transaction::commit() {
+  SQLNRows = 0;
+  if (!isConnected()) {
+    setError(QStringLiteral("数据库未连接"));
+    return false;
+  }
+  QSqlDatabase db = database();
+  if (AutoCommit) {
+    // Every statement is committed already; nothing is pending.
+    SQLCode = 0;
+    SQLErrText.clear();
+    return true;
+  }
+  if (!db.commit() || !beginWork()) {
+    setError(errorText(db.lastError()));
+    return false;
+  }
+  SQLCode = 0;
+  SQLErrText.clear();
+  return true;
+}
+
+bool Transaction::rollback() {
+  SQLNRows = 0;
+  if (!isConnected()) {
+    setError(QStringLiteral("数据库未连接"));
+    return false;
+  }
+  QSqlDatabase db = database();
+  if (AutoCommit) {
+    SQLCode = 0;
+    SQLErrText.clear();
+    return true;
+  }
+  if (!db.rollback() || !beginWork()) {
+    setError(errorText(db.lastError()));
+    return false;
+  }
+  SQLCode = 0;
+  SQLErrText.clear();
+  return true;
+}
+
+Transaction& sqlca() {
+  static Transaction t;
+  return t;
+}
+
+TransactionScope::TransactionScope(Transaction& t) : t_(t) {
+  if (!t_.isConnected()) return;
+  // With AutoCommit false a transaction is open already; otherwise open one now.
+  ok_ = t_.AutoCommit ? t_.database().transaction() : true;
+}
+
+bool TransactionScope::commit() {
+  if (!ok_ || done_) return false;
+  done_ = true;
+  QSqlDatabase db = t_.database();
+  if (t_.AutoCommit) {
+    if (!db.commit()) {
+      t_.setError(errorText(db.lastError()));
+      db.rollback();
+      return false;
+    }
+    t_.SQLCode = 0;
+    t_.SQLErrText.clear();
+    return true;
+  }
+  return t_.commit();
+}
+
+TransactionScope::~TransactionScope() {
+  if (!ok_ || done_) return;
+  QSqlDatabase db = t_.database();
+  if (t_.AutoCommit) {
+    db.rollback();
+  } else {
+    db.rollback();
+    t_.beginWork();
+  }
+}
+
+}  // namespace platform

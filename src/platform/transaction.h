@@ -1,0 +1,89 @@
+#pragma once
+// The program's one database connection (`sqlca`): an ODBC connection through Qt's
+// QODBC driver with the result codes the windows test after each statement.
+// Every value reaches the database as a bound parameter, never as text in the SQL.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+class Transaction {
+ public:
+  explicit Transaction(QString connectionName = QStringLiteral("sqlca"));
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  // Connection properties, set before connect().
+  QString DBMS;        // "ODBC" is the one interface there is
+  QString DBParm;      // ConnectString='...'
+  bool AutoCommit = true;
+
+  // Result of the last statement: 0 success; 100 no row (a singleton SELECT without a
+  // row, an UPDATE or DELETE that changed nothing); -1 error.
+  int SQLCode = 0;
+  qint64 SQLNRows = 0;
+  QString SQLErrText;
+
+  // CONNECT. With AutoCommit false a transaction is open from the start; it is
+  // committed by commit() and by a normal disconnect().
+  bool connect();
+  void disconnect();
+  bool isConnected() const;
+
+  // INSERT, UPDATE, DELETE and other statements without a result set; `?` marks each
+  // bound value.
+  bool execute(const QString& sql, const QVariantList& params = {});
+  // A singleton SELECT: the first row, or nothing (SQLCode 100, or -1 on error).
+  std::optional<QVariantList> selectRow(const QString& sql, const QVariantList& params = {});
+  // A SELECT of every row; empty on error (SQLCode -1).
+  std::vector<QVariantList> selectAll(const QString& sql, const QVariantList& params = {});
+  // A forward-only query already run, for readers that walk many rows (a cursor).
+  // Check SQLCode before reading it.
+  QSqlQuery query(const QString& sql, const QVariantList& params = {});
+
+  bool commit();
+  bool rollback();
+
+  QSqlDatabase database() const;
+  // The ConnectString of DBParm ("" when DBParm holds none).
+  static QString connectStringOf(const QString& dbParm);
+
+ private:
+  friend class TransactionScope;
+  bool run(QSqlQuery& q, const QString& sql, const QVariantList& params);
+  void setError(const QString& text);
+  bool beginWork();
+
+  QString name_;
+  bool connected_ = false;
+};
+
+// The program's transaction object.
+Transaction& sqlca();
+
+// One unit of work: everything done through the transaction while the scope lives is
+// kept only when commit() is called; otherwise it is rolled back when the scope ends.
+// With AutoCommit false, work done before the scope and not yet committed belongs to
+// the same unit.
+class TransactionScope {
+ public:
+  explicit TransactionScope(Transaction& t);
+  ~TransactionScope();
+  TransactionScope(const TransactionScope&) = delete;
+  TransactionScope& operator=(const TransactionScope&) = delete;
+  bool ok() const { return ok_; }  // false when the unit could not be started
+  bool commit();
+
+ private:
+  Transaction& t_;
+  bool ok_ = false;
+  bool done_ = false;
+};
+
+}  // namespace platform

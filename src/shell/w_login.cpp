@@ -1,0 +1,226 @@
+#include "shell/w_login.h"
+
+#include <QDir>
+#include <QGridLayout>
+
+#include "platform/globals.h"
+#include "platform/odbc_source.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+#include "platform/transaction.h"
+
+namespace shell {
+
+using platform::Services;
+
+namespace {
+const QString kOdbc = QStringLiteral("ODBC");
+
+bool autoCommitSetting(const QString& profile) {
+  return platform::ProfileString(profile, kOdbc, QStringLiteral("AutoCommit"),
+                                 QStringLiteral("true")) == QLatin1String("true");
+}
+}  // namespace
+
+StartFolders StartFolders::real() { return {QDir::currentPath(), platform::getpath9()}; }
+
+qsizetype countEmptyAccounts(bool nullOnly) {
+  const QString sql =
+      nullOnly ? QStringLiteral("SELECT count(*) FROM password WHERE user1 IS NULL AND pw IS NULL")
+               : QStringLiteral(
+                     "SELECT count(*) FROM password WHERE (user1 IS NULL OR user1 = '') "
+                     "AND (pw IS NULL OR pw = '')");
+  const auto row = platform::sqlca().selectRow(sql);
+  return row ? row->value(0).toLongLong() : 0;
+}
+
+bool passwordAccepted(const QString& name, const QString& password) {
+  auto& t = platform::sqlca();
+  const auto rows = t.selectAll(QStringLiteral("SELECT pw FROM password WHERE user1 = ?"), {name});
+  if (t.SQLCode != 0) return false;
+  // One account may stand in several rows; any of them that fits lets the user in.
+  for (const QVariantList& r : rows) {
+    const QVariant& pw = r.value(0);
+    if (pw.isNull() || pw.toString() == password) return true;
+  }
+  return false;
+}
+
+w_login::w_login(std::function<void()> openMain, StartFolders folders)
+    : platform::ResponseWindow<bool>(windowClassName(), QStringLiteral("用户登录"), QSize(1400, 720)),
+      openMain_(std::move(openMain)),
+      folders_(std::move(folders)) {
+  setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+  cb_reg = new QPushButton(QStringLiteral("注册"), this);
+  cb_reg->setObjectName(QStringLiteral("cb_reg"));
+  cb_reg->setAutoDefault(false);
+  cb_reg->setVisible(false);
+  cb_ok = new platform::uo_ok(this);
+  cb_ok->setObjectName(QStringLiteral("cb_ok"));
+  cb_cancel = new platform::uo_close(this);
+  cb_cancel->setObjectName(QStringLiteral("cb_cancel"));
+  sle_pw = new QLineEdit(this);
+  sle_pw->setObjectName(QStringLiteral("sle_pw"));
+  sle_pw->setEchoMode(QLineEdit::Password);
+  sle_name = new QLineEdit(this);
+  sle_name->setObjectName(QStringLiteral("sle_name"));
+  st_2 = new QLabel(QStringLiteral("用户密码："), this);
+  st_2->setObjectName(QStringLiteral("st_2"));
+  st_1 = new QLabel(QStringLiteral("用 户 名："), this);
+  st_1->setObjectName(QStringLiteral("st_1"));
+
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(st_1, 0, 0);
+  grid->addWidget(sle_name, 0, 1, 1, 2);
+  grid->addWidget(st_2, 1, 0);
+  grid->addWidget(sle_pw, 1, 1, 1, 2);
+  grid->addWidget(cb_reg, 2, 1, 1, 2);
+  grid->addWidget(cb_ok, 3, 1);
+  grid->addWidget(cb_cancel, 3, 2);
+  setTabOrder(sle_name, sle_pw);
+  setTabOrder(sle_pw, cb_reg);
+  setTabOrder(cb_reg, cb_ok);
+  setTabOrder(cb_ok, cb_cancel);
+
+  connect(cb_ok, &QPushButton::clicked, this, &w_login::cb_ok_clicked);
+  connect(cb_reg, &QPushButton::clicked, this, &w_login::cb_reg_clicked);
+  cb_cancel->replaceClicked([] { platform::HALT(); });
+
+  // An edit's "modified": its text was changed, and then Enter was pressed or it lost
+  // the focus. Enter on unchanged text does nothing.
+  connect(sle_name, &QLineEdit::textEdited, this, [this] { nameChanged_ = true; });
+  connect(sle_pw, &QLineEdit::textEdited, this, [this] { pwChanged_ = true; });
+  connect(sle_name, &QLineEdit::editingFinished, this, [this] {
+    if (nameChanged_) sle_name_modified();
+  });
+  connect(sle_pw, &QLineEdit::returnPressed, this, [this] {
+    if (pwChanged_) sle_pw_modified(true);
+  });
+  connect(sle_pw, &QLineEdit::editingFinished, this, [this] {
+    if (pwChanged_) sle_pw_modified(false);
+  });
+}
+
+void w_login::onOpen() {
+  auto& g = platform::globals();
+  const platform::SettingsLocation loc = platform::locateSettings(folders_.current, folders_.exe);
+  g.profile = loc.profile;
+  g.ls_path = loc.ls_path;
+  ls_database = platform::joinPath(g.ls_path, QStringLiteral("tavo.db"));
+
+  const QString other = QStringLiteral("other");
+  const int dlms = platform::ProfileInt(g.profile, other, QStringLiteral("dlms"), 0);
+  const int zdqd = platform::ProfileInt(g.profile, other, QStringLiteral("zdqd"), 0);
+  g.g_dlms = dlms != 0;
+  if (zdqd != 0) {
+    g.g_zdqd = true;
+    g.g_dlms = true;
+  } else {
+    g.g_zdqd = false;
+  }
+  if (g.g_dlms) {
+    enterMain();
+    return;
+  }
+
+  auto& t = platform::sqlca();
+  t.DBMS = platform::ProfileString(g.profile, kOdbc, QStringLiteral("DBMS"), kOdbc);
+  const QString first = platform::ProfileString(g.profile, QStringLiteral("Start"),
+                                                QStringLiteral("First"), QStringLiteral("true"));
+  dns_name = platform::ProfileString(g.profile, kOdbc, QStringLiteral("DSN_Name"), QStringLiteral("tavo"));
+  ls_uid = platform::ProfileString(g.profile, kOdbc, QStringLiteral("USER_Name"), QString());
+  ls_pwd = platform::ProfileString(g.profile, kOdbc, QStringLiteral("USER_pw"), QString());
+  t.DBParm = platform::odbcDbParm(dns_name, ls_uid, ls_pwd);
+  t.AutoCommit = autoCommitSetting(g.profile);
+
+  if (first == QLatin1String("true")) {
+    platform::regodbc(dns_name, ls_database);
+    platform::SetProfileString(g.profile, QStringLiteral("Start"), QStringLiteral("First"),
+                               QStringLiteral("false"));
+  }
+
+  if (!t.connect()) {
+    cb_reg->setVisible(true);
+    cb_ok->setVisible(false);
+    Services::dialogs().MessageBox(QStringLiteral("提示"),
+                                   QStringLiteral("请单击登录窗口中的注册按钮(自动对注册ODBC数据源)"));
+    return;
+  }
+  if (countEmptyAccounts(false) == 1)
+    enterMain();
+  else
+    loginState();
+}
+
+void w_login::cb_reg_clicked() {
+  auto& g = platform::globals();
+  auto& t = platform::sqlca();
+  platform::regodbc(dns_name, ls_database);
+  // The same default as at start, so that a file without the key can still connect.
+  t.DBMS = platform::ProfileString(g.profile, kOdbc, QStringLiteral("DBMS"), kOdbc);
+  t.DBParm = platform::odbcDbParm(dns_name, ls_uid, ls_pwd);
+  t.AutoCommit = autoCommitSetting(g.profile);
+  if (!t.connect()) {
+    Services::dialogs().MessageBox(QStringLiteral("连接数据库失败"), t.SQLErrText);
+    Services::dialogs().MessageBox(QStringLiteral("请自行配制ODBC数据源"),
+                                   QStringLiteral("DNS名为:") + dns_name +
+                                       QStringLiteral("数据库名:") + ls_database);
+    platform::HALT();
+  }
+  if (countEmptyAccounts(true) == 1)
+    enterMain();
+  else
+    loginState();
+}
+
+void w_login::loginState() {
+  cb_reg->setVisible(false);
+  cb_ok->setVisible(true);
+  sle_name->setFocus();
+}
+
+void w_login::enterMain() {
+  if (openMain_) openMain_();
+  closeWithReturn(true);
+}
+
+void w_login::cb_ok_clicked() {
+  const QString name = sle_name->text();
+  const QString pw = sle_pw->text();
+  if (name.isEmpty()) return;
+  if (passwordAccepted(name, pw)) {
+    enterMain();
+    return;
+  }
+  if (ii_time == 3) {
+    Services::dialogs().MessageBox(QStringLiteral("登录错误"), QStringLiteral("对不起，你无权使用本系统!"),
+                                   platform::Icon::Exclamation);
+    platform::HALT();
+  }
+  ++ii_time;
+  Services::dialogs().MessageBox(QStringLiteral("登录错误"), QStringLiteral("请输入正确的用户名或密码"),
+                                 platform::Icon::Exclamation);
+  sle_name->setFocus();
+}
+
+void w_login::sle_name_modified() {
+  nameChanged_ = false;
+  sle_pw->setFocus();
+}
+
+void w_login::sle_pw_modified(bool enter) {
+  pwChanged_ = false;
+  if (enter && !sle_pw->text().isEmpty()) {
+    cb_ok->setFocus();
+    cb_ok_clicked();
+  }
+}
+
+void w_login::reject() {
+  if (isFinished()) return;
+  platform::HALT();
+}
+
+}  // namespace shell
