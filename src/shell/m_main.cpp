@@ -15,7 +15,7 @@
 #include "list_check/w_htmtww.h"
 #include "platform/services.h"
 #include "platform/window.h"
-#include "shell/pending_windows.h"
+#include "file_rename/w_frn.h"
 #include "shell/w_about.h"
 #include "shell/w_chpwd.h"
 #include "shell/w_chpwd1.h"
@@ -87,7 +87,7 @@ m_main::m_main(QMainWindow* frame) : QObject(frame), frame_(frame) {
   add(m4, QStringLiteral("m_业务表导出"), QStringLiteral("oracle表导入"), &window<sql_library::w_drbase>);
   add(m4, QStringLiteral("m_业务表导入"), QStringLiteral("oracle表导出"), &sheet<sql_library::w_dcbase>);
 
-  QAction* files = add(nullptr, QStringLiteral("m_文件批量处理"), QStringLiteral("文件批量改名"), &sheet<w_frn>);
+  QAction* files = add(nullptr, QStringLiteral("m_文件批量处理"), QStringLiteral("文件批量改名"), &sheet<file_rename::w_frn>);
 
   QMenu* m6 = addMenu(QStringLiteral("m_数据核对"), QStringLiteral("名单核对"));
   QAction* check = add(m6, QStringLiteral("m_数据核对0"), QStringLiteral("名单核对"), &sheet<list_check::w_htmd>);

@@ -161,6 +161,7 @@ bool FakePower::powerOff(bool force) {
 void FakeFrame::SetMicroHelp(const QString& text) {
   microHelp = text;
   microHelpLog << text;
+  if (onMicroHelp) onMicroHelp(text);
 }
 
 bool FakeFrame::addtotray() {

@@ -125,6 +125,8 @@ class FakeFrame final : public Frame {
 
   QString microHelp;
   QStringList microHelpLog;
+  // Lets a test act at a given moment of a long run, e.g. press Esc at a row.
+  std::function<void(const QString&)> onMicroHelp;
   bool trayAvailable = true;
   bool inTray = false;
   int trayAdds = 0;

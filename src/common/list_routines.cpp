@@ -1,0 +1,130 @@
+#include "common/list_routines.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "common/folder_scan.h"
+#include "platform/datawindow.h"
+#include "platform/esc_monitor.h"
+#include "platform/services.h"
+#include "platform/text.h"
+
+namespace common {
+
+using platform::Services;
+
+bool f_folder_import(const FolderImport& spec, QString& folder) {
+  QString chosen = folder;
+  if (Services::dialogs().GetFolder(spec.dialogTitle, chosen) != 1) {
+    Services::dialogs().MessageBox(QStringLiteral("提示"), QStringLiteral("文件夹选择被取消"));
+    return false;
+  }
+  folder = sourceFolderValue(chosen);
+  platform::DataWindow& dw = *spec.dw;
+  if (!spec.append) dw.Reset();
+
+  ScanOptions options;
+  options.includeSubfolders = spec.recursive;
+  options.includeHidden = spec.includeHidden;
+  options.firstNumber = dw.RowCount() + 1;
+
+  ScanResult scan;
+  {
+    // The window keeps painting while the scan lets events run, but takes no input:
+    // a second click or a close in the middle of a scan would act on half a list.
+    platform::EscMonitor busy(spec.window);
+    bool dots = false;
+    const QString base = QStringLiteral("正在导入...");
+    platform::SetMicroHelp(base);
+    scan = scanFolder(folder, options, [&](const ScanProgress& p) {
+      if (spec.recursive) {
+        dots = !dots;
+        platform::SetMicroHelp(dots ? QStringLiteral("正在导入......") : base);
+      } else {
+        platform::SetMicroHelp(base + QString::number(p.files));
+      }
+      platform::yieldEvents();
+      return true;
+    });
+  }
+
+  std::vector<std::vector<std::optional<QString>>> rows;
+  rows.reserve(scan.rows.size());
+  const int columns = dw.columnCount();
+  const int seq = dw.columnNumber(spec.seqColumn);
+  const int dir = dw.columnNumber(spec.folderColumn);
+  const int name = dw.columnNumber(spec.nameColumn);
+  const int sub = spec.subfolderColumn.isEmpty() ? 0 : dw.columnNumber(spec.subfolderColumn);
+  for (ScanRow& r : scan.rows) {
+    std::vector<std::optional<QString>> fields(static_cast<size_t>(columns));
+    if (seq) fields[seq - 1] = QString::number(r.xh);
+    if (dir) fields[dir - 1] = std::move(r.ypath);
+    if (name) fields[name - 1] = std::move(r.filey);
+    if (sub) fields[sub - 1] = std::move(r.zml);
+    rows.push_back(std::move(fields));
+  }
+  dw.SetRedraw(false);
+  dw.ImportRows(rows, false);
+  dw.SetRedraw(true);
+
+  platform::SetMicroHelp(QString());
+  Services::dialogs().MessageBox(QStringLiteral("提示"), QStringLiteral("源文件夹的相关信息已导入"));
+  return true;
+}
+
+void f_open_file(const platform::DataWindow& dw, qsizetype row, const QString& folderColumn,
+                 const QString& nameColumn, const QString& emptyGridText) {
+  auto& dialogs = Services::dialogs();
+  const QString tip = QStringLiteral("提示");
+  if (row < 1) {
+    dialogs.MessageBox(tip, emptyGridText);
+    return;
+  }
+  std::optional<QString> dir;
+  if (!folderColumn.isEmpty()) {
+    dir = dw.GetItemString(row, folderColumn);
+  } else {
+    dir = QString();
+  }
+  const std::optional<QString> name = dw.GetItemString(row, nameColumn);
+  const QString path = dir && name ? platform::Trim(*dir) + platform::Trim(*name) : QString();
+  if (path.isEmpty()) {
+    dialogs.MessageBox(tip, QStringLiteral("文件名不能为空"));
+    return;
+  }
+  // A bare name is no file of the list: it would be looked for in whatever folder the
+  // program happens to run in.
+  const QFileInfo info(path);
+  if (!path.startsWith(u'/') || !info.exists() || info.isDir()) {
+    dialogs.MessageBox(tip, QStringLiteral("你要打开的文件不存在"));
+    return;
+  }
+  if (!Services::opener().openFile(path)) {
+    dialogs.MessageBox(QStringLiteral("操作提示"),
+                       QStringLiteral("程序执行非法操作!请对该文件进行正确关联。 \r\n") + path);
+  }
+}
+
+void f_clear_grid(platform::DataWindow& dw) { dw.Reset(); }
+
+LinesWritten writeColumnLines(const platform::DataWindow& dw, const QString& column,
+                              const QString& path) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return LinesWritten::CannotOpen;
+  const qsizetype rows = dw.RowCount();
+  QByteArray chunk;
+  for (qsizetype r = 1; r <= rows; ++r) {
+    chunk += dw.GetItemString(r, column).value_or(QString()).toUtf8();
+    chunk += "\r\n";
+    if (chunk.size() > (1 << 20) || r == rows) {
+      if (file.write(chunk) != chunk.size()) {
+        file.cancelWriting();
+        return LinesWritten::WriteError;
+      }
+      chunk.clear();
+    }
+  }
+  return file.commit() ? LinesWritten::Ok : LinesWritten::WriteError;
+}
+
+}  // namespace common

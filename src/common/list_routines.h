@@ -1,0 +1,51 @@
+#pragma once
+// The buttons and grid handlers that every list window repeats with its own grid,
+// columns and texts: the folder import, opening a listed file by double click, emptying
+// the grid and writing one column as lines of text.
+
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+class DataWindow;
+}
+
+namespace common {
+
+// Where a folder import writes and how it lists.
+struct FolderImport {
+  platform::DataWindow* dw = nullptr;
+  QWidget* window = nullptr;       // takes no input while the scan runs
+  QString dialogTitle;
+  QString seqColumn = QStringLiteral("xh");
+  QString folderColumn = QStringLiteral("ypath");
+  QString nameColumn = QStringLiteral("filey");
+  QString subfolderColumn = QStringLiteral("zml");  // empty: the grid has none
+  bool append = false;             // "累加": keep the rows already listed
+  bool recursive = false;          // "包括子文件夹"
+  bool includeHidden = false;      // "包括隐藏文件"
+};
+
+// Asks for a folder and lists it into the grid, one row per file, numbering on from the
+// rows shown. The chosen folder goes into `folder` (kept as it was when the dialog is
+// cancelled). False when the dialog was cancelled ("文件夹选择被取消"); the grid is then
+// untouched.
+bool f_folder_import(const FolderImport& spec, QString& folder);
+
+// Opens the file of shown row `row`, made of `folderColumn` and `nameColumn` joined
+// directly (without the folder column, the name column alone holds the full path).
+// `emptyGridText` is the message for a double click off the rows.
+void f_open_file(const platform::DataWindow& dw, qsizetype row, const QString& folderColumn,
+                 const QString& nameColumn, const QString& emptyGridText);
+
+// Empties the grid, shown and hidden rows alike.
+void f_clear_grid(platform::DataWindow& dw);
+
+enum class LinesWritten { Ok, CannotOpen, WriteError };
+// Writes the shown rows' values of one column, one per line, each ending in CR LF, as
+// UTF-8. The file is replaced whole or not at all.
+LinesWritten writeColumnLines(const platform::DataWindow& dw, const QString& column,
+                              const QString& path);
+
+}  // namespace common
