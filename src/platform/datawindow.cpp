@@ -1,7 +1,6 @@
 #include "platform/datawindow.h"
 
 #include <unicode/ucol.h>
-#include <xlsxwriter.h>
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -25,6 +24,7 @@
 #include "platform/layout.h"
 #include "platform/services.h"
 #include "platform/text.h"
+#include "platform/xlsx_writer.h"
 
 namespace platform {
 
@@ -1617,20 +1617,13 @@ int DataWindow::SaveAs(const QString& file, SaveAsType type, bool headings) {
     if (!probe.open()) return -1;
     tmp = probe.fileName();
   }
-  lxw_workbook_options opt{};
-  opt.constant_memory = LXW_TRUE;
-  const QByteArray tmpName = QFile::encodeName(tmp);
-  lxw_workbook* wb = workbook_new_opt(tmpName.constData(), &opt);
-  if (!wb) return -1;
-  lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-  lxw_format* dateFmt = workbook_add_format(wb);
-  format_set_num_format(dateFmt, "yyyy-mm-dd hh:mm:ss");
-  for (int c = 0; c < ncol; ++c)
-    worksheet_set_column(ws, c, c, std::max(4.0, columns_[c].width / 36.0), nullptr);
-  lxw_row_t r = 0;
+  XlsxWriter xw(tmp, true);
+  xw.addSheet();
+  const int dateFmt = xw.addNumberFormat(QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+  for (int c = 0; c < ncol; ++c) xw.setColumnWidth(c, c, std::max(4.0, columns_[c].width / 36.0));
+  int r = 0;
   if (headings) {
-    for (int c = 0; c < ncol; ++c)
-      worksheet_write_string(ws, r, c, columns_[c].header.toUtf8().constData(), nullptr);
+    for (int c = 0; c < ncol; ++c) xw.writeString(r, c, columns_[c].header);
     ++r;
   }
   for (qsizetype id : rows) {
@@ -1638,25 +1631,15 @@ int DataWindow::SaveAs(const QString& file, SaveAsType type, bool headings) {
       const Column& col = d_->cols[c];
       if (col.null[id]) continue;
       switch (col.type) {
-        case ColumnType::String:
-          worksheet_write_string(ws, r, c, col.text[id].toUtf8().constData(), nullptr);
-          break;
-        case ColumnType::Long:
-          worksheet_write_number(ws, r, c, static_cast<double>(col.lng[id]), nullptr);
-          break;
-        case ColumnType::Number: worksheet_write_number(ws, r, c, col.num[id], nullptr); break;
-        case ColumnType::DateTime: {
-          const QDateTime& t = col.dt[id];
-          lxw_datetime dt{t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
-                          t.time().minute(), static_cast<double>(t.time().second())};
-          worksheet_write_datetime(ws, r, c, &dt, dateFmt);
-          break;
-        }
+        case ColumnType::String: xw.writeString(r, c, col.text[id]); break;
+        case ColumnType::Long: xw.writeNumber(r, c, static_cast<double>(col.lng[id])); break;
+        case ColumnType::Number: xw.writeNumber(r, c, col.num[id]); break;
+        case ColumnType::DateTime: xw.writeDateTime(r, c, col.dt[id], dateFmt); break;
       }
     }
     ++r;
   }
-  if (workbook_close(wb) != LXW_NO_ERROR) {
+  if (!xw.ok() || !xw.close()) {
     QFile::remove(tmp);
     return -1;
   }
