@@ -301,7 +301,12 @@ struct DataWindow::Column {
     }
     switch (type) {
       case ColumnType::String:
-        text.emplace_back(f->toString());
+        // Lists repeat values row after row (a folder, a result word): such a value
+        // shares the text of the row above instead of taking memory of its own.
+        if (!null.empty() && !null.back() && QStringView(text.back()) == *f)
+          text.push_back(text.back());
+        else
+          text.emplace_back(f->toString());
         null.push_back(0);
         return;
       case ColumnType::Long:
