@@ -1,7 +1,6 @@
 #include "platform/datawindow.h"
 
 #include <unicode/ucol.h>
-#include <xlsxwriter.h>
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -13,6 +12,7 @@
 #include <QHeaderView>
 #include <QMetaProperty>
 #include <QMouseEvent>
+#include <QStringDecoder>
 #include <QStringMatcher>
 #include <QTableView>
 #include <QTemporaryFile>
@@ -25,6 +25,7 @@
 #include "platform/layout.h"
 #include "platform/services.h"
 #include "platform/text.h"
+#include "platform/xlsx_writer.h"
 
 namespace platform {
 
@@ -291,6 +292,46 @@ struct DataWindow::Column {
       case ColumnType::DateTime: return dt[i];
     }
     return CellValue();
+  }
+  // Appends one imported field; nullopt is a missing field.
+  void appendField(std::optional<QStringView> f) {
+    if (!f) {
+      appendNull();
+      return;
+    }
+    switch (type) {
+      case ColumnType::String:
+        // Lists repeat values row after row (a folder, a result word): such a value
+        // shares the text of the row above instead of taking memory of its own.
+        if (!null.empty() && !null.back() && QStringView(text.back()) == *f)
+          text.push_back(text.back());
+        else
+          text.emplace_back(f->toString());
+        null.push_back(0);
+        return;
+      case ColumnType::Long:
+        if (auto v = parseLong(*f)) {
+          lng.push_back(*v);
+          null.push_back(0);
+          return;
+        }
+        break;
+      case ColumnType::Number:
+        if (auto v = parseNumber(*f)) {
+          num.push_back(*v);
+          null.push_back(0);
+          return;
+        }
+        break;
+      case ColumnType::DateTime:
+        if (auto v = parseDateTime(f->toString())) {
+          dt.push_back(*v);
+          null.push_back(0);
+          return;
+        }
+        break;
+    }
+    appendNull();
   }
   // Field text of an import into row i (already appended as null).
   void setFromText(qsizetype i, const QString& s) {
@@ -768,6 +809,20 @@ int DataWindow::SetItem(qsizetype row, int column, const CellValue& value) {
   const qsizetype id = idAt(row);
   if (id < 0) return -1;
   if (!storeValue(id, column - 1, value)) return -1;
+  cellChanged(row, column - 1);
+  return 1;
+}
+
+int DataWindow::SetItem(qsizetype row, int column, const QString& value) {
+  if (column < 1 || column > columnCount()) return -1;
+  Column& c = d_->cols[column - 1];
+  if (c.type != ColumnType::String) return SetItem(row, column, CellValue(value));
+  const qsizetype id = idAt(row);
+  if (id < 0) return -1;
+  const int limit = columns_[column - 1].limit;
+  if (limit > 0 && value.size() > limit && charCount(value) > limit) return -1;
+  c.text[id] = value;
+  c.null[id] = 0;
   cellChanged(row, column - 1);
   return 1;
 }
@@ -1380,50 +1435,129 @@ void forEachLine(QStringView text, Fn fn) {
 
 }  // namespace
 
+namespace {
+
+// One piece of an import's text, parsed on its own thread.
+struct ParsedChunk {
+  std::vector<DataWindow::Column> cols;
+  qsizetype rows = 0;
+  qsizetype lines = 0;
+  qsizetype errorLine = 0;  // 1-based within the chunk, 0 when it fitted
+  int errorColumn = 0;
+};
+
+}  // namespace
+
 qsizetype DataWindow::ImportString(const QString& text, qsizetype startLine, bool replace) {
   importError_ = ImportError();
   if (text.isEmpty()) {
     importError_.kind = ImportError::NoText;
     return -1;
   }
-  const int ncol = columnCount();
-  std::vector<Column> staged(ncol);
-  for (int c = 0; c < ncol; ++c) staged[c].type = columns_[c].type;
-  qsizetype lineNo = 0, rows = 0;
-  bool failed = false;
-  forEachLine(QStringView(text), [&](QStringView line) {
-    ++lineNo;
-    if (lineNo < startLine) return true;
-    qsizetype pos = 0;
-    const qsizetype len = line.size();
-    for (int c = 0; c < ncol; ++c) staged[c].appendNull();
-    for (int c = 0; c < ncol && pos <= len; ++c) {
-      qsizetype tab = line.indexOf(QLatin1Char('\t'), pos);
-      if (tab < 0) tab = len;
-      const QStringView field = line.mid(pos, tab - pos);
-      const int limit = columns_[c].limit;
-      if (limit > 0 && field.size() > limit && charCount(field) > limit) {
-        importError_ = {ImportError::TooLong, lineNo, c + 1, QString()};
-        failed = true;
-        return false;
-      }
-      staged[c].setFromText(rows, field.toString());
-      pos = tab + 1;
-    }
-    ++rows;
-    return true;
-  });
-  if (failed) return -4;
-  if (lineNo < startLine) {
+  // Lines before the first one to import.
+  QStringView rest(text);
+  qsizetype skipped = 0;
+  while (skipped < startLine - 1 && !rest.isEmpty()) {
+    const qsizetype nl = rest.indexOf(QLatin1Char('\n'));
+    rest = nl < 0 ? QStringView() : rest.mid(nl + 1);
+    ++skipped;
+  }
+  if (skipped < startLine - 1 || rest.isEmpty()) {
     importError_.kind = ImportError::StartBeyondEnd;
     return -1;
   }
+
+  return importViews(cutAtLineEnds(rest), skipped, replace);
+}
+
+std::vector<QStringView> DataWindow::cutAtLineEnds(QStringView rest) {
+  // Large texts are cut at line ends into pieces parsed side by side.
+  const qsizetype kPiece = 1 << 20;
+  const size_t hw = std::max(1u, std::thread::hardware_concurrency());
+  const size_t pieces = rest.size() < 2 * kPiece ? 1 : std::min<size_t>(hw, 16);
+  std::vector<QStringView> parts;
+  {
+    QStringView r = rest;
+    const qsizetype target = rest.size() / qsizetype(pieces) + 1;
+    while (!r.isEmpty()) {
+      if (parts.size() + 1 == pieces || r.size() <= target) {
+        parts.push_back(r);
+        break;
+      }
+      qsizetype cut = r.indexOf(QLatin1Char('\n'), target);
+      if (cut < 0) {
+        parts.push_back(r);
+        break;
+      }
+      parts.push_back(r.left(cut + 1));
+      r = r.mid(cut + 1);
+    }
+  }
+  return parts;
+}
+
+qsizetype DataWindow::importViews(const std::vector<QStringView>& parts, qsizetype skipped,
+                                  bool replace) {
+  const int ncol = columnCount();
+  std::vector<ParsedChunk> chunks(parts.size());
+  auto parse = [&](size_t k) {
+    ParsedChunk& ch = chunks[k];
+    ch.cols.resize(ncol);
+    for (int c = 0; c < ncol; ++c) {
+      ch.cols[c].type = columns_[c].type;
+      ch.cols[c].reserveMore(parts[k].size() / 64);
+    }
+    forEachLine(parts[k], [&](QStringView line) {
+      ++ch.lines;
+      qsizetype pos = 0;
+      const qsizetype len = line.size();
+      for (int c = 0; c < ncol; ++c) {
+        if (pos > len) {
+          ch.cols[c].appendField(std::nullopt);
+          continue;
+        }
+        qsizetype tab = line.indexOf(QLatin1Char('\t'), pos);
+        if (tab < 0) tab = len;
+        const QStringView field = line.mid(pos, tab - pos);
+        const int limit = columns_[c].limit;
+        if (limit > 0 && field.size() > limit && charCount(field) > limit) {
+          ch.errorLine = ch.lines;
+          ch.errorColumn = c + 1;
+          return false;
+        }
+        ch.cols[c].appendField(field);
+        pos = tab + 1;
+      }
+      ++ch.rows;
+      return true;
+    });
+  };
+  if (chunks.size() == 1) {
+    parse(0);
+  } else {
+    std::vector<std::thread> pool;
+    for (size_t k = 0; k < chunks.size(); ++k) pool.emplace_back(parse, k);
+    for (auto& t : pool) t.join();
+  }
+  qsizetype before = skipped, rows = 0;
+  for (const ParsedChunk& ch : chunks) {
+    if (ch.errorLine > 0) {
+      importError_ = {ImportError::TooLong, before + ch.errorLine, ch.errorColumn, QString()};
+      return -4;
+    }
+    before += ch.lines;
+    rows += ch.rows;
+  }
+
   // Everything fitted: only now does the grid change.
   if (replace) Reset();
   settle();
   Impl& d = *d_;
   const qsizetype first = d.storageRows();
-  for (int c = 0; c < ncol; ++c) d.cols[c].appendFrom(std::move(staged[c]));
+  for (int c = 0; c < ncol; ++c) {
+    d.cols[c].reserveMore(rows);
+    for (ParsedChunk& ch : chunks) d.cols[c].appendFrom(std::move(ch.cols[c]));
+  }
   d.flags.resize(first + rows, 0);
   d.all.reserve(d.all.size() + rows);
   for (qsizetype i = 0; i < rows; ++i) d.all.push_back(first + i);
@@ -1476,9 +1610,71 @@ qsizetype DataWindow::ImportRows(const std::vector<std::vector<std::optional<QSt
 
 qsizetype DataWindow::ImportFile(const QString& path, qsizetype startLine, bool replace) {
   QString text;
-  if (!readTextFile(path, &text)) {
-    importError_ = {ImportError::CannotRead, 0, 0, path};
-    return -8;
+  {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+      importError_ = {ImportError::CannotRead, 0, 0, path};
+      return -8;
+    }
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+      importError_ = {ImportError::CannotRead, 0, 0, path};
+      return -8;
+    }
+    // UTF-8 when the bytes are valid UTF-8, else GB18030; decoded in one pass.
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    const bool csv = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+    if (!csv && startLine <= 1 && bytes.size() >= (4 << 20)) {
+      // A line feed byte never occurs inside a character in UTF-8 or GB18030, so the
+      // bytes can be cut at line feeds and the pieces decoded side by side.
+      const size_t n = std::min<size_t>(16, std::max(1u, std::thread::hardware_concurrency()));
+      std::vector<QByteArrayView> pieces;
+      QByteArrayView r(bytes);
+      const qsizetype target = r.size() / qsizetype(n) + 1;
+      while (!r.isEmpty()) {
+        const qsizetype cut = pieces.size() + 1 == n || r.size() <= target
+                                  ? -1
+                                  : r.indexOf('\n', target);
+        if (cut < 0) {
+          pieces.push_back(r);
+          break;
+        }
+        pieces.push_back(r.first(cut + 1));
+        r = r.sliced(cut + 1);
+      }
+      std::vector<QString> decoded(pieces.size());
+      std::vector<char> bad(pieces.size(), 0);
+      std::vector<std::thread> pool;
+      for (size_t k = 0; k < pieces.size(); ++k)
+        pool.emplace_back([&, k] {
+          QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+          decoded[k] = dec.decode(pieces[k]);
+          bad[k] = dec.hasError();
+        });
+      for (auto& t : pool) t.join();
+      if (std::find(bad.begin(), bad.end(), 1) != bad.end()) {
+        pool.clear();
+        for (size_t k = 0; k < pieces.size(); ++k)
+          pool.emplace_back([&, k] {
+            QStringDecoder dec("GB18030");
+            decoded[k] = dec.decode(pieces[k]);
+          });
+        for (auto& t : pool) t.join();
+      }
+      bytes = QByteArray();
+      importError_ = ImportError();
+      std::vector<QStringView> views;
+      for (const QString& d : decoded)
+        if (!d.isEmpty()) views.push_back(d);
+      if (views.empty()) {
+        importError_ = {ImportError::NoText, 0, 0, path};
+        return -1;
+      }
+      return importViews(views, 0, replace);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = utf8.decode(bytes);
+    if (utf8.hasError()) text = decodeText(bytes);
   }
   if (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
     return ImportString(text, startLine, replace);
@@ -1617,20 +1813,13 @@ int DataWindow::SaveAs(const QString& file, SaveAsType type, bool headings) {
     if (!probe.open()) return -1;
     tmp = probe.fileName();
   }
-  lxw_workbook_options opt{};
-  opt.constant_memory = LXW_TRUE;
-  const QByteArray tmpName = QFile::encodeName(tmp);
-  lxw_workbook* wb = workbook_new_opt(tmpName.constData(), &opt);
-  if (!wb) return -1;
-  lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-  lxw_format* dateFmt = workbook_add_format(wb);
-  format_set_num_format(dateFmt, "yyyy-mm-dd hh:mm:ss");
-  for (int c = 0; c < ncol; ++c)
-    worksheet_set_column(ws, c, c, std::max(4.0, columns_[c].width / 36.0), nullptr);
-  lxw_row_t r = 0;
+  XlsxWriter xw(tmp, true);
+  xw.addSheet();
+  const int dateFmt = xw.addNumberFormat(QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+  for (int c = 0; c < ncol; ++c) xw.setColumnWidth(c, c, std::max(4.0, columns_[c].width / 36.0));
+  int r = 0;
   if (headings) {
-    for (int c = 0; c < ncol; ++c)
-      worksheet_write_string(ws, r, c, columns_[c].header.toUtf8().constData(), nullptr);
+    for (int c = 0; c < ncol; ++c) xw.writeString(r, c, columns_[c].header);
     ++r;
   }
   for (qsizetype id : rows) {
@@ -1638,25 +1827,15 @@ int DataWindow::SaveAs(const QString& file, SaveAsType type, bool headings) {
       const Column& col = d_->cols[c];
       if (col.null[id]) continue;
       switch (col.type) {
-        case ColumnType::String:
-          worksheet_write_string(ws, r, c, col.text[id].toUtf8().constData(), nullptr);
-          break;
-        case ColumnType::Long:
-          worksheet_write_number(ws, r, c, static_cast<double>(col.lng[id]), nullptr);
-          break;
-        case ColumnType::Number: worksheet_write_number(ws, r, c, col.num[id], nullptr); break;
-        case ColumnType::DateTime: {
-          const QDateTime& t = col.dt[id];
-          lxw_datetime dt{t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
-                          t.time().minute(), static_cast<double>(t.time().second())};
-          worksheet_write_datetime(ws, r, c, &dt, dateFmt);
-          break;
-        }
+        case ColumnType::String: xw.writeString(r, c, col.text[id]); break;
+        case ColumnType::Long: xw.writeNumber(r, c, static_cast<double>(col.lng[id])); break;
+        case ColumnType::Number: xw.writeNumber(r, c, col.num[id]); break;
+        case ColumnType::DateTime: xw.writeDateTime(r, c, col.dt[id], dateFmt); break;
       }
     }
     ++r;
   }
-  if (workbook_close(wb) != LXW_NO_ERROR) {
+  if (!xw.ok() || !xw.close()) {
     QFile::remove(tmp);
     return -1;
   }

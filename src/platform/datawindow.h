@@ -137,8 +137,9 @@ class DataWindow : public QWidget, public Zoomable {
   // column or a value that does not suit the column's type.
   int SetItem(qsizetype row, const QString& column, const CellValue& value);
   int SetItem(qsizetype row, int column, const CellValue& value);
+  int SetItem(qsizetype row, int column, const QString& value);
   int SetItem(qsizetype row, const QString& column, const QString& value) {
-    return SetItem(row, column, CellValue(value));
+    return SetItem(row, columnNumber(column), value);
   }
   int SetItem(qsizetype row, const QString& column, const char* value) {
     return SetItem(row, column, CellValue(QString::fromUtf8(value)));
@@ -264,6 +265,9 @@ class DataWindow : public QWidget, public Zoomable {
   void structureChanged();
   void cellChanged(qsizetype row, int col0);
   void deliverClick(qsizetype row, int col0, bool onHeader, Qt::KeyboardModifiers mods);
+  static std::vector<QStringView> cutAtLineEnds(QStringView text);
+  // Parses the pieces (whole lines each) and appends them when every value fits.
+  qsizetype importViews(const std::vector<QStringView>& parts, qsizetype skipped, bool replace);
   qsizetype importParsed(std::vector<std::vector<std::optional<QString>>>&& rows,
                          bool replace);
   void applyZoom();

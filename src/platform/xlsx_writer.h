@@ -1,0 +1,45 @@
+#pragma once
+// Writing .xlsx files with libxlsxwriter. The library zips through the system minizip,
+// whose function names QuaZip (the reader's zip library) exports as well, with other
+// meanings; in one process the first one loaded would serve both. So libxlsxwriter is
+// loaded on first use with its own symbols bound first, never linked into the program.
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+namespace platform {
+
+class XlsxWriter {
+ public:
+  // Starts a workbook at `path`; `constantMemory` streams rows (written in order) and
+  // stores text inline instead of in a shared table.
+  XlsxWriter(const QString& path, bool constantMemory);
+  ~XlsxWriter();
+  XlsxWriter(const XlsxWriter&) = delete;
+  XlsxWriter& operator=(const XlsxWriter&) = delete;
+
+  // False when the library or the workbook could not be set up.
+  bool ok() const;
+  // Adds a sheet and makes it the one the calls below write to; returns its index from 0.
+  int addSheet(const QString& name = QString());
+  // A number format to use in writeNumber/writeDateTime/writeBlank; 0 is the default.
+  int addNumberFormat(const QString& code);
+  void writeString(int row, int col, const QString& text);
+  void writeNumber(int row, int col, double value, int format = 0);
+  void writeBoolean(int row, int col, bool value);
+  void writeDateTime(int row, int col, const QDateTime& value, int format);
+  void writeFormula(int row, int col, const QString& formula, double cachedValue);
+  void writeBlank(int row, int col, int format);
+  void setColumnWidth(int firstCol, int lastCol, double width);
+  // Makes the current sheet the one shown when the file opens.
+  void activate();
+  // Writes the file; false on any error.
+  bool close();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace platform

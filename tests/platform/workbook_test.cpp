@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include "platform/datawindow.h"
+#include "platform/text.h"
+#include "platform/workbook.h"
+#include "platform/xlsx_writer.h"
+#include "xls_fixture.h"
+
+using namespace platform;
+
+void PrintTo(const QString& s, std::ostream* os);
+
+namespace {
+
+QString cell(const Workbook& wb, int r, int c) {
+  return wb.text(r, c).value_or(QStringLiteral("<none>"));
+}
+
+// Two sheets; the second is the active one. `constantMemory` writes inline strings
+// instead of shared ones.
+bool writeXlsx(const QString& path, bool constantMemory) {
+  XlsxWriter w(path, constantMemory);
+  w.addSheet("名单");
+  w.writeString(0, 0, "first sheet");
+  w.addSheet("数据");
+  const int date = w.addNumberFormat("yyyy-mm-dd");
+  const int stamp = w.addNumberFormat("yyyy/m/d h:mm");
+  const int money = w.addNumberFormat("#,##0.00;[Red]-#,##0.00");
+  w.writeNumber(0, 0, 1);
+  w.writeString(0, 1, "D:\\photo\\");
+  w.writeString(0, 2, "照片.jpg");
+  w.writeNumber(0, 3, 123);
+  w.writeNumber(0, 4, 0.1);
+  w.writeBoolean(0, 5, true);
+  w.writeBoolean(0, 6, false);
+  w.writeDateTime(1, 0, QDateTime(QDate(2015, 3, 7), QTime(0, 0)), date);
+  w.writeDateTime(1, 1, QDateTime(QDate(2015, 3, 7), QTime(14, 5, 9)), stamp);
+  w.writeNumber(1, 2, -1234.5, money);
+  w.writeNumber(1, 3, 1e20);
+  w.writeNumber(1, 4, 2.5e-7);
+  w.writeFormula(1, 5, "=1+1", 2);
+  w.writeString(1, 6, "it's ~ \"q\"");
+  w.writeBlank(2, 0, date);  // formatting only: no value
+  w.writeString(3, 1, "row 4");
+  w.activate();
+  return w.ok() && w.close();
+}
+
+}  // namespace
+
+TEST(Workbook, XlsxValuesAsText) {
+  QTemporaryDir dir;
+  for (bool constantMemory : {false, true}) {
+    const QString path = dir.path() + (constantMemory ? "/inline.XLSX" : "/shared.xlsx");
+    ASSERT_TRUE(writeXlsx(path, constantMemory));
+    Workbook wb;
+    ASSERT_TRUE(wb.open(path)) << wb.errorText().toStdString();
+    ASSERT_EQ(wb.sheetCount(), 2);
+    EXPECT_EQ(wb.activeSheet()->name(), "数据");
+    EXPECT_EQ(wb.firstSheet()->text(1, 1).value_or(""), "first sheet");
+    struct Case { int r, c; const char* text; };
+    const Case cases[] = {
+        {1, 1, "1"},           {1, 2, "D:\\photo\\"},        {1, 3, "照片.jpg"},
+        {1, 4, "123"},         {1, 5, "0.1"},                {1, 6, "true"},
+        {1, 7, "false"},       {2, 1, "2015-03-07"},         {2, 2, "2015-03-07 14:05:09"},
+        {2, 3, "-1234.5"},     {2, 4, "1e+20"},              {2, 5, "2.5e-07"},
+        {2, 6, "2"},           {2, 7, "it's ~ \"q\""},       {3, 1, "<none>"},
+        {4, 1, "<none>"},      {4, 2, "row 4"},              {9, 9, "<none>"},
+        {0, 1, "<none>"},
+    };
+    for (const auto& c : cases)
+      EXPECT_EQ(cell(wb, c.r, c.c), c.text) << c.r << "," << c.c << " inline=" << constantMemory;
+    ASSERT_TRUE(wb.value(1, 4).has_value());
+    EXPECT_EQ(wb.value(1, 4)->kind, WorkbookValue::Number);
+    EXPECT_EQ(wb.value(2, 1)->kind, WorkbookValue::Date);
+    wb.quit();
+    EXPECT_EQ(wb.activeSheet(), nullptr);
+    EXPECT_FALSE(wb.text(1, 1).has_value());
+  }
+}
+
+TEST(Workbook, XlsFirstSheetThroughFreeXL) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/list.XLS";
+  using C = xlsfixture::Cell;
+  ASSERT_TRUE(xlsfixture::write(
+      path, {{"Sheet1",
+              {{0, 0, C::Text, "名单"}, {0, 1, C::Number, {}, 123}, {0, 2, C::Number, {}, 1.5},
+               {1, 0, C::Text, "a.jpg"}, {1, 1, C::Date, {}, 42070}, {1, 3, C::Bool, {}, 1},
+               {2, 1, C::Text, "it's"}}},
+             {"Other", {{0, 0, C::Text, "second"}}}}));
+  Workbook wb;
+  ASSERT_TRUE(wb.open(path)) << wb.errorText().toStdString();
+  EXPECT_EQ(wb.sheetCount(), 2);
+  EXPECT_EQ(wb.activeSheet(), wb.firstSheet());
+  struct Case { int r, c; const char* text; };
+  const Case cases[] = {{1, 1, "名单"},       {1, 2, "123"}, {1, 3, "1.5"},
+                        {2, 1, "a.jpg"},      {2, 2, "2015-03-07"}, {2, 3, "<none>"},
+                        {3, 1, "<none>"},     {3, 2, "it's"}};
+  for (const auto& c : cases) EXPECT_EQ(cell(wb, c.r, c.c), c.text) << c.r << "," << c.c;
+  EXPECT_EQ(wb.sheet(2)->text(1, 1).value_or(""), "second");
+}
+
+TEST(Workbook, TextFilesOpenLikeAWorkbook) {
+  QTemporaryDir dir;
+  const QString txt = dir.path() + "/list.TXT";
+  const QString csv = dir.path() + "/list.csv";
+  ASSERT_TRUE(writeTextFile(txt, "a\tb c\t\t4\r\n\t2\n"));
+  ASSERT_TRUE(writeTextFile(csv, "x,\"y,z\",\"say \"\"hi\"\"\"\n,7\n"));
+  const QString gbk = dir.path() + "/gbk.txt";
+  {
+    QFile f(gbk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xD5\xD5\xC6\xAC\t1\n");  // 照片 in GB18030
+  }
+  struct Case { QString path; int r, c; const char* text; };
+  const Case cases[] = {
+      {txt, 1, 1, "a"},      {txt, 1, 2, "b c"},    {txt, 1, 3, "<none>"}, {txt, 1, 4, "4"},
+      {txt, 2, 1, "<none>"}, {txt, 2, 2, "2"},      {txt, 3, 1, "<none>"}, {csv, 1, 2, "y,z"},
+      {csv, 1, 3, "say \"hi\""}, {csv, 2, 1, "<none>"}, {csv, 2, 2, "7"}, {gbk, 1, 1, "照片"},
+  };
+  for (const auto& c : cases) {
+    Workbook wb;
+    ASSERT_TRUE(wb.open(c.path));
+    EXPECT_EQ(cell(wb, c.r, c.c), c.text) << c.path.toStdString() << " " << c.r << "," << c.c;
+  }
+}
+
+TEST(Workbook, UnreadableFilesGiveAnErrorNotACrash) {
+  QTemporaryDir dir;
+  QString good = dir.path() + "/good.xlsx";
+  ASSERT_TRUE(writeXlsx(good, false));
+  QFile g(good);
+  ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+  const QByteArray bytes = g.readAll();
+
+  struct Case { const char* name; QByteArray content; };
+  const Case cases[] = {
+      {"truncated.xlsx", bytes.left(bytes.size() / 2)},
+      {"garbage.xlsx", QByteArray(3000, 'x')},
+      {"empty.xlsx", QByteArray()},
+      {"garbage.xls", QByteArray(5000, '\x01')},
+      {"zipnotbook.xlsx", QByteArray()},  // filled below: a zip without a workbook part
+  };
+  for (const auto& c : cases) {
+    const QString path = dir.path() + "/" + c.name;
+    if (QString(c.name) == "zipnotbook.xlsx") {
+      XlsxWriter w(path, false);
+      w.addSheet();
+      ASSERT_TRUE(w.close());
+      // Corrupt the name of the workbook part inside the archive.
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      QByteArray all = f.readAll();
+      all.replace("xl/workbook.xml", "xl/workbooq.xml");
+      f.seek(0);
+      f.write(all);
+    } else {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.content);
+    }
+    Workbook wb;
+    EXPECT_FALSE(wb.open(path)) << c.name;
+    EXPECT_EQ(wb.errorText(), "文件不能打开：" + path) << c.name;
+    EXPECT_EQ(wb.activeSheet(), nullptr);
+  }
+  Workbook wb;
+  EXPECT_FALSE(wb.open(dir.path() + "/missing.xlsx"));
+  EXPECT_FALSE(wb.open(dir.path()));  // a folder
+}
+
+TEST(Workbook, GridImportAndExcelSaveRoundTrip) {
+  QTemporaryDir dir;
+  DataWindow dw;
+  dw.setDataObject("hmal", {{"al", ColumnType::String, "A列", 500, 1000, true},
+                            {"bl", ColumnType::String, "B列", 500, 3000, true},
+                            {"n", ColumnType::Number, "N", 200, 0, false}});
+  dw.ImportString("long\t1\t2.5\ny\t\t\n");
+  const QString path = dir.path() + "/out.xlsx";
+  ASSERT_EQ(dw.SaveAs(path, SaveAsType::Excel, true), 1);
+
+  QGuiApplication::clipboard()->setText("untouched");
+  Workbook wb;
+  ASSERT_TRUE(wb.open(path));
+  EXPECT_EQ(cell(wb, 1, 1), "A列");
+  EXPECT_EQ(cell(wb, 2, 1), "long");
+  EXPECT_EQ(cell(wb, 2, 3), "2.5");
+  EXPECT_EQ(cell(wb, 3, 2), "<none>");  // the writer stores an empty text as no value
+  EXPECT_EQ(cell(wb, 3, 3), "<none>");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "untouched");
+
+  // The whole sheet into a grid, as one import that changes nothing when it does not fit.
+  DataWindow copy;
+  copy.setDataObject("hmal", {{"al", ColumnType::String, "A列", 500, 2, true},
+                              {"bl", ColumnType::String, "B列", 500, 3000, true}});
+  copy.ImportString("ok\n");
+  EXPECT_LT(copy.ImportRows(wb.activeSheet()->rowsAsText(), true), 0);  // "long" is too long
+  EXPECT_EQ(copy.lastImportError().line, 2);
+  EXPECT_EQ(copy.RowCount(), 1);
+  EXPECT_EQ(copy.GetItemString(1, "al").value_or(""), "ok");
+  copy.setDataObject("hmal", {{"al", ColumnType::String, "A列", 500, 0, true},
+                              {"bl", ColumnType::String, "B列", 500, 0, true}});
+  EXPECT_EQ(copy.ImportRows(wb.activeSheet()->rowsAsText(), true), 3);
+  EXPECT_EQ(copy.GetItemString(2, "bl").value_or(""), "1");
+  EXPECT_FALSE(copy.GetItemString(3, "bl").has_value() && !copy.GetItemString(3, "bl")->isEmpty());
+}
