@@ -109,9 +109,10 @@ TEST(FrnLayout, ControlsStayInsideAndDoNotOverlap) {
     for (qsizetype j = i + 1; j < shown.size(); ++j) {
       const bool parked = (shown[i] == w.st_3 || shown[i] == w.em_3 || shown[j] == w.st_3 ||
                            shown[j] == w.em_3);  // st_3/em_3 share a row only when moved
-      if (!parked)
+      if (!parked) {
         EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
             << shown[i]->objectName().toStdString() << " / " << shown[j]->objectName().toStdString();
+      }
     }
   // Every group box frames the controls the window puts in it.
   EXPECT_TRUE(w.gb_3->geometry().contains(w.rb_5->geometry()));
