@@ -13,7 +13,10 @@
 #include <chrono>
 #include <cstdio>
 
+#include <QApplication>
+
 #include "common/folder_scan.h"
+#include "platform/datawindow.h"
 #include "file_rename/rename_run.h"
 
 namespace {
@@ -161,4 +164,53 @@ BENCHMARK(BM_RunVsCpMv)->Arg(0)->Arg(1)->ArgNames({"move"})->UseManualTime()
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// What the folder button does as a whole: the scan and the rows into the window's grid,
+// against find on the same tree.
+void BM_FolderImportIntoGridVsFind(benchmark::State& state) {
+  const QString root = scanTree();
+  common::ScanOptions o;
+  o.includeSubfolders = true;
+  o.includeHidden = true;
+  const QString find = QStringLiteral("find '%1' -type f > /dev/null").arg(root);
+  double ours = 0, tool = 0;
+  for (auto _ : state) {
+    platform::DataWindow dw;
+    dw.setDataObject(QStringLiteral("frn1"),
+                     {{"xh", platform::ColumnType::Long, "xh", 165},
+                      {"ypath", platform::ColumnType::String, "ypath", 681},
+                      {"filey", platform::ColumnType::String, "filey", 485},
+                      {"filen", platform::ColumnType::String, "filen", 517},
+                      {"npath", platform::ColumnType::String, "npath", 544},
+                      {"jg", platform::ColumnType::String, "jg", 197},
+                      {"zml", platform::ColumnType::String, "zml", 1143}});
+    const auto t0 = Clock::now();
+    auto res = common::scanFolder(root, o);
+    std::vector<std::vector<std::optional<QString>>> rows;
+    rows.reserve(res.rows.size());
+    for (auto& r : res.rows)
+      rows.push_back({QString::number(r.xh), r.ypath, r.filey, std::nullopt, std::nullopt,
+                      std::nullopt, r.zml});
+    dw.SetRedraw(false);
+    dw.ImportRows(rows, false);
+    dw.SetRedraw(true);
+    const double s = secondsSince(t0);
+    if (dw.RowCount() != 100000) std::abort();
+    state.SetIterationTime(s);
+    ours += s;
+    tool += timeCommand(find);
+  }
+  state.counters["find_ms"] = 1000.0 * tool / double(state.iterations());
+  state.counters["ratio"] = ours / tool;
+}
+BENCHMARK(BM_FolderImportIntoGridVsFind)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
