@@ -203,43 +203,23 @@ QSqlQuery Transaction::query(const QString& sql, const QVariantList& params) {
   return q;
 }
 
-bool Transaction::commit() {
-  SQLNRows = 0;
-  if (!isConnected()) {
-    setError(QStringLiteral("数据库未连接"));
-    return false;
-  }
-  QSqlDatabase db = database();
-  if (AutoCommit) {
-    // Every statement is committed already; nothing is pending.
-    SQLCode = 0;
-    SQLErrText.clear();
-    return true;
-  }
-  if (!db.commit() || !beginWork()) {
-    setError(errorText(db.lastError()));
-    return false;
-  }
-  SQLCode = 0;
-  SQLErrText.clear();
-  return true;
-}
+bool Transaction::commit() { return endWork(true); }
 
-bool Transaction::rollback() {
+bool Transaction::rollback() { return endWork(false); }
+
+bool Transaction::endWork(bool keep) {
   SQLNRows = 0;
   if (!isConnected()) {
     setError(QStringLiteral("数据库未连接"));
     return false;
   }
-  QSqlDatabase db = database();
-  if (AutoCommit) {
-    SQLCode = 0;
-    SQLErrText.clear();
-    return true;
-  }
-  if (!db.rollback() || !beginWork()) {
-    setError(errorText(db.lastError()));
-    return false;
+  // With AutoCommit every statement is committed already; nothing is pending.
+  if (!AutoCommit) {
+    QSqlDatabase db = database();
+    if (!(keep ? db.commit() : db.rollback()) || !beginWork()) {
+      setError(errorText(db.lastError()));
+      return false;
+    }
   }
   SQLCode = 0;
   SQLErrText.clear();

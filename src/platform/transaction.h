@@ -55,6 +55,8 @@ class Transaction {
   static QString connectStringOf(const QString& dbParm);
 
  private:
+  // Ends the pending work with a commit or a rollback and opens the next.
+  bool endWork(bool keep);
   friend class TransactionScope;
   bool run(QSqlQuery& q, const QString& sql, const QVariantList& params);
   void setError(const QString& text);

@@ -18,6 +18,11 @@ platform::fakes::FakePower& power();
 // The temporary home folder of this test run.
 QString home();
 
+// Small file helpers for fixtures: writing makes missing folders; reading a missing
+// file gives "<missing>".
+void writeFile(const QString& path, const QByteArray& bytes = "x");
+QByteArray readFile(const QString& path);
+
 // Thrown by HALT in tests, so that nothing after it runs.
 struct Halted {};
 

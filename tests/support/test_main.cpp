@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
@@ -62,6 +64,22 @@ platform::fakes::FakeFrame& frame() { return installed().frame; }
 platform::fakes::FakeOpener& opener() { return *installed().opener; }
 platform::fakes::FakePower& power() { return *installed().power; }
 QString home() { return installed().home; }
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) {
+    ADD_FAILURE() << "cannot write the fixture " << path.toStdString();
+    return;
+  }
+  f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+  return f.readAll();
+}
 
 }  // namespace harness
 
