@@ -64,7 +64,7 @@ bool f_folder_import(const FolderImport& spec, QString& folder) {
     rows.push_back(std::move(fields));
   }
   dw.SetRedraw(false);
-  dw.ImportRows(rows, false);
+  dw.ImportRows(std::move(rows), false);
   dw.SetRedraw(true);
 
   platform::SetMicroHelp(QString());

@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +17,9 @@
 #include <QSpinBox>
 
 #include "common/f_dw_sort_select.h"
+#include "common/list_import.h"
 #include "common/list_routines.h"
+#include "file_rename/list_match.h"
 #include "file_rename/name_ops.h"
 #include "file_rename/rename_run.h"
 #include "platform/buttons.h"
@@ -25,6 +29,7 @@
 #include "platform/resize.h"
 #include "platform/services.h"
 #include "platform/text.h"
+#include "platform/workbook.h"
 
 namespace file_rename {
 
@@ -265,6 +270,19 @@ void w_frn::wireScripts() {
   connect(cb_5, &QPushButton::clicked, this, &w_frn::cb_5_clicked);
   connect(pb_1, &QPushButton::clicked, this, &w_frn::pb_1_clicked);
   connect(cb_3, &QPushButton::clicked, this, &w_frn::cb_3_clicked);
+  connect(cb_15, &QPushButton::clicked, this, &w_frn::cb_15_clicked);
+  connect(cb_16, &QPushButton::clicked, this, &w_frn::cb_16_clicked);
+  connect(cb_17, &QPushButton::clicked, this, &w_frn::cb_17_clicked);
+  connect(cb_6, &QPushButton::clicked, this, &w_frn::cb_6_clicked);
+  connect(cb_11, &QPushButton::clicked, this, &w_frn::cb_11_clicked);
+  connect(cb_10, &QPushButton::clicked, this, &w_frn::cb_10_clicked);
+  connect(cb_4, &QPushButton::clicked, this, &w_frn::cb_4_clicked);
+  connect(cb_14, &QPushButton::clicked, this, &w_frn::cb_14_clicked);
+  connect(cb_13, &QPushButton::clicked, this, &w_frn::cb_13_clicked);
+  connect(cb_12, &QPushButton::clicked, this, &w_frn::cb_12_clicked);
+  connect(cb_9, &QPushButton::clicked, this, &w_frn::cb_9_clicked);
+  connect(rb_4, &QRadioButton::clicked, this, &w_frn::rb_4_clicked);
+  connect(rb_3, &QRadioButton::clicked, this, &w_frn::rb_3_clicked);
   connect(ddlb_1, &QComboBox::activated, this, [this] { ddlb_1_modified(); });
   common::attachSortSelect(dw_1, &ib_flag, &i_lng_lastrow);
   connect(dw_1, &platform::DataWindow::doubleClicked, this,
@@ -533,6 +551,213 @@ void w_frn::cb_3_clicked() {
   dw_1->SetFilter(platform::RowFilter());
   dw_1->Filter();
   Services::dialogs().MessageBox(kTip, QStringLiteral("操作完成"));
+}
+
+void w_frn::setBar(qint64 position) {
+  vpb_1->setValue(static_cast<int>(std::clamp<qint64>(position, 0, INT_MAX)));
+}
+
+void w_frn::cb_15_clicked() {
+  common::ListImport spec;
+  spec.dw = dw_1;
+  spec.window = this;
+  spec.running = &xhjs;
+  spec.append = cbx_1->isChecked();
+  spec.readRow = rowFromSheet;
+  common::f_import_excel(spec);
+}
+
+void w_frn::cb_16_clicked() {
+  common::ListImport spec;
+  spec.dw = dw_1;
+  spec.window = this;
+  spec.running = &xhjs;
+  spec.append = cbx_1->isChecked();
+  spec.readRow = pathRowFromSheet;
+  common::f_import_excel(spec);
+}
+
+void w_frn::cb_17_clicked() { common::f_paste_import(*dw_1, cbx_1->isChecked()); }
+
+void w_frn::cb_6_clicked() { common::f_copy_clipboard(*dw_1); }
+
+void w_frn::cb_11_clicked() { common::f_saveas_dialog(*dw_1); }
+
+void w_frn::cb_10_clicked() {
+  auto& dialogs = Services::dialogs();
+  const qsizetype n = dw_1->RowCount();
+  if (n < 1) {
+    dialogs.MessageBox(kTip, kNoSource);
+    return;
+  }
+  vpb_1->setMaximum(static_cast<int>(std::min<qsizetype>(n, INT_MAX)));
+  const QString suffix = platform::Trim(sle_1->text());
+  const platform::FileChoice choice = dialogs.GetFileOpenName(
+      QStringLiteral("打开文件"), QStringLiteral("TXT"),
+      QStringLiteral("Excel文件 (*.xls;*.xlsx),*.xls;*.xlsx,文本文件 (*.TXT),*.TXT"));
+  if (choice.rc != 1) {
+    dialogs.MessageBox(QStringLiteral("信息提示"), QStringLiteral("没有指定导入文件!"));
+    return;
+  }
+  QString error;
+  // The list is read whole first: nothing of it stays open, however the match ends.
+  const std::optional<NameList> list = readNameList(choice.path, &error);
+  if (!list) {
+    dialogs.MessageBox(kTip, error);
+    return;
+  }
+
+  MatchOutcome outcome;
+  {
+    platform::EscMonitor esc(this);
+    MatchCallbacks callbacks;
+    qint64 entries = 0;
+    callbacks.stop = [&esc, &entries] {
+      // Pending key presses are looked at every few hundred entries; an Esc that has
+      // already arrived is seen at once.
+      return (++entries % 256 == 0) ? esc.pressed() : esc.latched();
+    };
+    callbacks.progress = [this](qint64 position) { setBar(position); };
+    outcome = markListedRows(*dw_1, *list, suffix, callbacks);
+  }
+  if (outcome.stopped) return;
+  if (outcome.hits < 1) {
+    dialogs.MessageBox(kTip, QStringLiteral("没有和名单相同的源文件"));
+    return;
+  }
+  const int answer = dialogs.MessageBox(
+      kTip, QStringLiteral("按确定将过滤丢未找到的记录，否则将删除未找到的记录(只在数据窗口中删除)"),
+      platform::Icon::Exclamation, platform::Buttons::OKCancel, 2);
+  if (answer == 1) {
+    dw_1->SetFilter(platform::RowFilter::equals(QStringLiteral("jg"), QStringLiteral("找到")));
+    dw_1->Filter();
+    setBar(n);
+    rb_3->setChecked(false);
+    rb_4->setChecked(true);
+    return;
+  }
+  keepFoundRows(*dw_1);
+  setBar(n);
+}
+
+void w_frn::cb_4_clicked() {
+  auto& dialogs = Services::dialogs();
+  const int columns = std::clamp(em_4->value(), 1, 3);
+  qsizetype rows = dw_1->RowCount();
+  bool append = false;
+  if (rows < 1) {
+    rows = platform::Long(sle_1->text());
+    if (rows < 1) {
+      dialogs.MessageBox(kTip, QStringLiteral("还没有源文件。如想用于合并Excel文件的列，请在“源文件名包含”后输入总行数"));
+      return;
+    }
+    append = true;
+  }
+  const platform::FileChoice choice = dialogs.GetFileOpenName(
+      QStringLiteral("打开文件"), QStringLiteral("TXT"),
+      QStringLiteral("Excel文件 (*.xls;*.xlsx),*.xls;*.xlsx,文本文件 (*.TXT),*.TXT"));
+  if (choice.rc != 1) {
+    dialogs.MessageBox(QStringLiteral("信息提示"), QStringLiteral("没有指定导入文件!"));
+    return;
+  }
+  vpb_1->setMaximum(static_cast<int>(std::min<qsizetype>(rows, INT_MAX)));
+  const QString cannotOpen = QStringLiteral("文件不能打开：") + choice.path;
+  const QString filen = QStringLiteral("filen");
+
+  dw_1->SetRedraw(false);
+  if (common::isWorkbookFile(choice.path)) {
+    platform::Workbook book;
+    if (!book.open(choice.path) || !book.firstSheet()) {
+      dw_1->SetRedraw(true);
+      dialogs.MessageBox(kTip, cannotOpen);
+      return;
+    }
+    const platform::Worksheet& sheet = *book.firstSheet();
+    for (qsizetype r = 1; r <= rows; ++r) {
+      if (append) dw_1->InsertRow(0);
+      // Rows past the sheet's last one get an empty name, like empty rows of the sheet.
+      const QString name = r <= sheet.rowCount() ? joinedCells(sheet, static_cast<int>(r), columns)
+                                                 : QString();
+      dw_1->SetItem(r, filen, name);
+    }
+  } else {
+    QStringList lines;
+    if (!platform::readTextLines(choice.path, &lines)) {
+      dw_1->SetRedraw(true);
+      dialogs.MessageBox(kTip, cannotOpen);
+      return;
+    }
+    const std::vector<QString> names = namesFromLines(lines, rows);
+    // With an empty grid there is no row to take a name from a text list.
+    for (qsizetype r = 1; r <= static_cast<qsizetype>(names.size()); ++r)
+      dw_1->SetItem(r, filen, names[static_cast<size_t>(r - 1)]);
+  }
+  dw_1->SetRedraw(true);
+  cb_3->setEnabled(true);
+  setBar(rows);
+}
+
+void w_frn::cb_14_clicked() { common::f_delete_selected(*dw_1, cb_14); }
+
+void w_frn::cb_13_clicked() {
+  auto& dialogs = Services::dialogs();
+  if (dw_1->RowCount() < 1) {
+    dialogs.MessageBox(kTip, kNoSource);
+    return;
+  }
+  qint64 selected = 0;
+  for (qsizetype i = dw_1->RowCount(); i >= 1; --i) {
+    if (!dw_1->IsSelected(i)) continue;
+    ++selected;
+    const QString path =
+        platform::Trim(dw_1->GetItemString(i, QStringLiteral("ypath")).value_or(QString())) +
+        platform::Trim(dw_1->GetItemString(i, QStringLiteral("filey")).value_or(QString()));
+    // A bare name from a list is no file of ours: it would be looked for wherever the
+    // program happens to run. A folder is never deleted from here.
+    const QFileInfo info(path);
+    const bool exists = path.startsWith(u'/') && (info.isSymLink() || (info.exists() && !info.isDir()));
+    if (!exists) {
+      dialogs.MessageBox(kTip, QStringLiteral("不存在文件") + path);
+      continue;
+    }
+    const int answer = dialogs.MessageBox(
+        kTip, QStringLiteral("按确定将删除文件，而且不能从回收站还原文件（") + path + QStringLiteral("。）"),
+        platform::Icon::Question, platform::Buttons::OKCancel);
+    if (answer != 1) continue;
+    if (QFile::remove(path))
+      dw_1->DeleteRow(i);
+    else
+      dialogs.MessageBox(kTip, QStringLiteral("删除失败"));
+  }
+  if (selected < 1)
+    dialogs.MessageBox(QStringLiteral("没有选择要删除的文件"),
+                       QStringLiteral("请按住Ctrl键或Shift键后，用鼠标左键选择"));
+}
+
+void w_frn::cb_12_clicked() { common::f_open_explorer(ls_path2, ls_path1); }
+
+void w_frn::cb_9_clicked() { common::f_target_folder(ls_path2); }
+
+void w_frn::rb_4_clicked() {
+  if (dw_1->RowCount() < 1) {
+    Services::dialogs().MessageBox(kTip, kNoSource);
+    return;
+  }
+  const QString t = platform::Trim(sle_1->text());
+  if (t.isEmpty()) {
+    dw_1->SetFilter(platform::RowFilter::equals(QStringLiteral("jg"), QStringLiteral("找到")));
+    dw_1->Filter();
+    platform::SetMicroHelp(QStringLiteral("提示在过滤的文件名为空的情况下，就过滤丢未找到的记录"));
+    return;
+  }
+  dw_1->SetFilter(platform::RowFilter::like(QStringLiteral("filey"), u'%' + t + u'%'));
+  dw_1->Filter();
+}
+
+void w_frn::rb_3_clicked() {
+  rb_4->setChecked(false);
+  dw_1->SetFilter(platform::RowFilter());
+  dw_1->Filter();
 }
 
 }  // namespace file_rename

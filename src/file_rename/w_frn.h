@@ -102,6 +102,19 @@ class w_frn : public platform::SheetWindow {
   void pb_1_clicked();   // "3、选择目标文件夹"
   void cb_3_clicked();   // "4、执行"
   void dw_1_doubleclicked(qsizetype row);
+  void cb_15_clicked();  // "1、导入文件": whole rows from a list
+  void cb_16_clicked();  // "1、导入文件": a list of file paths
+  void cb_17_clicked();  // "1、粘贴导入"
+  void cb_6_clicked();   // "复制"
+  void cb_11_clicked();  // "另存为"
+  void cb_10_clicked();  // "导入名单筛选源文件"
+  void cb_4_clicked();   // "导入新文件名"
+  void cb_14_clicked();  // "删除选中行"
+  void cb_13_clicked();  // "删除选中文件"
+  void cb_12_clicked();  // "打开资源管理器"
+  void cb_9_clicked();   // "创建文件夹"
+  void rb_4_clicked();   // "过滤"
+  void rb_3_clicked();   // "不过滤"
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -113,6 +126,7 @@ class w_frn : public platform::SheetWindow {
   void placeControls();
   void wireScripts();
   QButtonGroup* pair(QRadioButton* a, QRadioButton* b);
+  void setBar(qint64 position);
 };
 
 }  // namespace file_rename

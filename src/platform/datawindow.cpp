@@ -1608,6 +1608,11 @@ qsizetype DataWindow::ImportRows(const std::vector<std::vector<std::optional<QSt
   return importParsed(std::move(copy), replace);
 }
 
+qsizetype DataWindow::ImportRows(std::vector<std::vector<std::optional<QString>>>&& rows,
+                                 bool replace) {
+  return importParsed(std::move(rows), replace);
+}
+
 qsizetype DataWindow::ImportFile(const QString& path, qsizetype startLine, bool replace) {
   QString text;
   {

@@ -216,6 +216,8 @@ class DataWindow : public QWidget, public Zoomable {
   // Rows given as fields (e.g. read from a workbook), with the same rules and checks.
   qsizetype ImportRows(const std::vector<std::vector<std::optional<QString>>>& rows,
                        bool replace = false);
+  qsizetype ImportRows(std::vector<std::vector<std::optional<QString>>>&& rows,
+                       bool replace = false);
   const ImportError& lastImportError() const { return importError_; }
 
   // Asks for a file with the save dialog (Text, CSV or Excel by its extension) and writes

@@ -19,6 +19,8 @@ class EscMonitor : public QObject {
 
   // Lets pending events run, then tells whether Esc was pressed since the start.
   bool pressed();
+  // Whether an Esc that has already arrived was seen, without letting events run.
+  bool latched() const { return latched_; }
   void reset() { latched_ = false; }
 
  protected:

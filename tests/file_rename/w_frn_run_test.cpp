@@ -142,7 +142,9 @@ TEST_F(FrnRun, DecisionTableForExistingTargets) {
     w->cb_3_clicked();
     EXPECT_EQ(column("jg"), QStringList{QString::fromUtf8(c.word)});
     EXPECT_EQ(readFile(src + "/f.txt"), c.sourceAfter);
-    if (!c.sameFolder) EXPECT_EQ(readFile(out + "/f.txt"), c.targetAfter);
+    if (!c.sameFolder) {
+      EXPECT_EQ(readFile(out + "/f.txt"), c.targetAfter);
+    }
   }
 }
 

@@ -1,0 +1,167 @@
+#include "common/list_import.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include "common/w_cjwjj.h"
+#include "platform/clock.h"
+#include "platform/datawindow.h"
+#include "platform/esc_monitor.h"
+#include "platform/services.h"
+#include "platform/window.h"
+#include "platform/workbook.h"
+
+namespace common {
+
+using platform::Services;
+
+namespace {
+
+const QString kTip = QStringLiteral("提示");
+const QString kInfo = QStringLiteral("信息提示");
+
+// Restores a flag on every way out of a scope.
+class FlagGuard {
+ public:
+  FlagGuard(bool* flag, bool during) : flag_(flag) {
+    if (flag_) {
+      old_ = *flag_;
+      *flag_ = during;
+    }
+  }
+  ~FlagGuard() {
+    if (flag_) *flag_ = old_;
+  }
+  FlagGuard(const FlagGuard&) = delete;
+  FlagGuard& operator=(const FlagGuard&) = delete;
+
+ private:
+  bool* flag_;
+  bool old_ = true;
+};
+
+// The status line counts every row of a short list, and every thousandth of a long one:
+// writing it a million times would cost more than the import.
+bool showCount(qsizetype k) { return k <= 100 || k % 1000 == 0; }
+
+}  // namespace
+
+QString listFileFilter() {
+  return QStringLiteral("Excel文件(*.xls;*.xlsx),*.xls;*.xlsx,文本文件 (*.TXT;*.CSV),*.TXT;*.CSV");
+}
+
+bool isWorkbookFile(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix();
+  return suffix.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0 ||
+         suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
+}
+
+qsizetype f_import_excel(const ListImport& spec) {
+  auto& dialogs = Services::dialogs();
+  const platform::FileChoice choice =
+      dialogs.GetFileOpenName(QStringLiteral("打开文件"), QStringLiteral("xls"), listFileFilter());
+  if (choice.rc != 1) {
+    dialogs.MessageBox(kInfo, QStringLiteral("没有指定导入文件!"));
+    return -1;
+  }
+  if (choice.path.isEmpty()) return -1;
+
+  FlagGuard running(spec.running, false);
+  platform::EscMonitor busy(spec.window);
+  platform::Workbook book;
+  if (!book.open(choice.path) || !book.activeSheet()) {
+    dialogs.MessageBox(kTip, QStringLiteral("文件不能打开：") + choice.path);
+    return -1;
+  }
+  const platform::Worksheet& sheet = *book.activeSheet();
+
+  std::vector<GridFields> rows;
+  const QString counting = QStringLiteral("正在导入...");
+  for (int k = 1;; ++k) {
+    std::optional<GridFields> row = spec.readRow(sheet, k);
+    if (!row) break;
+    rows.push_back(std::move(*row));
+    if (showCount(k)) {
+      platform::SetMicroHelp(counting + QString::number(k));
+      if (k % 4096 == 0) platform::yieldEvents();
+    }
+  }
+  book.quit();
+
+  platform::DataWindow& dw = *spec.dw;
+  const qsizetype count = static_cast<qsizetype>(rows.size());
+  dw.SetRedraw(false);
+  const qsizetype added = dw.ImportRows(std::move(rows), !spec.append);
+  dw.SetRedraw(true);
+  platform::SetMicroHelp(QString());
+  if (added < 0) {
+    dialogs.MessageBox(kTip, dw.lastImportError().describe());
+    return -1;
+  }
+  dialogs.MessageBox(kInfo, QStringLiteral("共导入行数：") + QString::number(count));
+  return count;
+}
+
+bool f_paste_import(platform::DataWindow& dw, bool append) {
+  const QString text = QGuiApplication::clipboard()->text();
+  if (text.isEmpty()) {
+    Services::dialogs().MessageBox(kTip, QStringLiteral("剪贴板中没有内容或不能粘贴"));
+    return false;
+  }
+  dw.SetRedraw(false);
+  const qsizetype added = dw.ImportString(text, 1, !append);
+  dw.SetRedraw(true);
+  if (added < 0) {
+    Services::dialogs().MessageBox(kTip, dw.lastImportError().describe());
+    return false;
+  }
+  return true;
+}
+
+void f_copy_clipboard(platform::DataWindow& dw) {
+  dw.SaveAs(QString(), platform::SaveAsType::Clipboard, false);
+}
+
+void f_saveas_dialog(platform::DataWindow& dw) { dw.SaveAs(); }
+
+void f_delete_selected(platform::DataWindow& dw, QPushButton* button) {
+  if (dw.RowCount() < 1) {
+    Services::dialogs().MessageBox(kTip, QStringLiteral("还没有导入"));
+    return;
+  }
+  dw.SetRedraw(false);
+  QFont upright = button ? button->font() : QFont();
+  if (button) {
+    QFont italic = upright;
+    italic.setItalic(true);
+    button->setFont(italic);
+  }
+  // From the last row up, so that a removal never moves a row still to be visited.
+  for (qsizetype i = dw.RowCount(); i >= 1; --i)
+    if (dw.IsSelected(i)) dw.DeleteRow(i);
+  platform::SetMicroHelp(QStringLiteral("删除结束"));
+  if (button) button->setFont(upright);
+  dw.SetRedraw(true);
+}
+
+void f_open_explorer(const QString& targetFolder, const QString& sourceFolder) {
+  QString folder = !targetFolder.isEmpty() ? targetFolder : sourceFolder;
+  if (folder.isEmpty()) folder = QDir::homePath();
+  Services::opener().openFolder(folder);
+}
+
+void f_target_folder(QString& folder) {
+  QString chosen = folder;
+  if (Services::dialogs().GetFolder(QStringLiteral("选择文件夹（新文件夹在该文件夹下创建）"),
+                                    chosen) != 1) {
+    Services::dialogs().MessageBox(kTip, QStringLiteral("目标文件夹选择被取消"));
+    return;
+  }
+  folder = chosen;
+  platform::openResponse<w_cjwjj>(folder);
+}
+
+}  // namespace common

@@ -1,0 +1,66 @@
+#pragma once
+// The list windows' ways in and out of a grid besides the folder scan: importing rows
+// from a workbook or a text list, pasting rows from the clipboard, copying the shown rows
+// to the clipboard and saving them to a file; and the row tools beside the grid: removing
+// the selected rows, showing a folder in the file manager, and the create-folder button.
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QPushButton;
+class QWidget;
+
+namespace platform {
+class DataWindow;
+class Worksheet;
+}  // namespace platform
+
+namespace common {
+
+// One row for the grid: a field per grid column, in the grid's order (null: empty cell).
+using GridFields = std::vector<std::optional<QString>>;
+
+// Reads sheet row `k` (from 1) into grid fields; no value ends the import there.
+using SheetRowReader = std::function<std::optional<GridFields>(const platform::Worksheet&, int k)>;
+
+// The file dialog's filter of the list imports: workbooks first, then text lists.
+QString listFileFilter();
+// True when the file is read as a workbook (.xls or .xlsx, in any case) rather than as
+// lines of text.
+bool isWorkbookFile(const QString& path);
+
+struct ListImport {
+  platform::DataWindow* dw = nullptr;
+  QWidget* window = nullptr;   // takes no input while the rows go in
+  bool* running = nullptr;     // false while the import runs (the window's close guard)
+  bool append = false;         // "累加": keep the rows already listed
+  SheetRowReader readRow;
+};
+
+// Asks for a list file and imports its active sheet row by row through `readRow`. The file
+// is read whole before the grid changes: a file that cannot be read is reported and
+// leaves the grid as it was. Returns the number of rows imported, or -1 when nothing was
+// imported (cancelled, unreadable).
+qsizetype f_import_excel(const ListImport& spec);
+
+// Rows from the clipboard's text, one per line, tab-separated, in the grid's column
+// order. Returns false (after saying why) when nothing was imported; the grid is then as
+// it was.
+bool f_paste_import(platform::DataWindow& dw, bool append);
+// The shown rows onto the clipboard as tab-separated lines without a header.
+void f_copy_clipboard(platform::DataWindow& dw);
+// The shown rows into a file the user chooses (text, CSV or Excel by its extension).
+void f_saveas_dialog(platform::DataWindow& dw);
+
+// Removes the selected shown rows from the grid; nothing on disk changes. `button` shows
+// its caption in italics while it works.
+void f_delete_selected(platform::DataWindow& dw, QPushButton* button);
+// Shows the target folder in the file manager, else the source folder, else the home
+// folder.
+void f_open_explorer(const QString& targetFolder, const QString& sourceFolder);
+// Asks for a parent folder into `folder` and opens the create-folder dialog on it.
+void f_target_folder(QString& folder);
+
+}  // namespace common
