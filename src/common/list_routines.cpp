@@ -41,7 +41,7 @@ bool f_folder_import(const FolderImport& spec, QString& folder) {
         dots = !dots;
         platform::SetMicroHelp(dots ? QStringLiteral("正在导入......") : base);
       } else {
-        platform::SetMicroHelp(base + QString::number(p.files));
+        platform::SetMicroHelp(base + QString::number(p.entries));
       }
       platform::yieldEvents();
       return true;
@@ -110,6 +110,8 @@ void f_clear_grid(platform::DataWindow& dw) { dw.Reset(); }
 LinesWritten writeColumnLines(const platform::DataWindow& dw, const QString& column,
                               const QString& path) {
   QSaveFile file(path);
+  // In a folder where no temporary file can be made, the existing file is written in place.
+  file.setDirectWriteFallback(true);
   if (!file.open(QIODevice::WriteOnly)) return LinesWritten::CannotOpen;
   const qsizetype rows = dw.RowCount();
   QByteArray chunk;

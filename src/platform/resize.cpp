@@ -49,8 +49,10 @@ int f_resize(QWidget* window, int designWidth, bool scaleZoom, QSize screen) {
   // A sheet's outer window is its sub-window in the frame; only the client area scales.
   QWidget* outer = window;
   if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) outer = sub;
+  // Hidden while it changes so that it repaints once. A window not yet shown is left
+  // alone: hiding it explicitly would keep it hidden when the frame shows its sheet.
   const bool wasVisible = window->isVisible();
-  window->hide();
+  if (wasVisible) window->hide();
 
   const int borderW = outer == window ? 0 : outer->width() - window->width();
   const int borderH = outer == window ? 0 : outer->height() - window->height();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -82,4 +84,18 @@ TEST(Resize, NothingHappensAtRatioOneAndZoomCanStay) {
   f_resize(&window, 1280, false, QSize(1920, 1080));
   EXPECT_EQ(grid->zoom(), 80);
   EXPECT_EQ(grid->geometry(), QRect(14, 14, 140, 140));
+}
+
+TEST(Resize, AWindowScaledBeforeItOpensStillShowsInTheFrame) {
+  QMdiArea frame;
+  frame.resize(800, 600);
+  auto* sheet = new QWidget;
+  auto* button = new QPushButton(QStringLiteral("按钮"), sheet);
+  button->setGeometry(10, 10, 100, 30);
+  f_resize(sheet, 1290, true, QSize(1920, 1080));
+  QMdiSubWindow* sub = frame.addSubWindow(sheet);
+  frame.show();
+  sub->showMaximized();
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_TRUE(button->isVisible());
 }
