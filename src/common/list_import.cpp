@@ -84,10 +84,8 @@ qsizetype f_import_excel(const ListImport& spec) {
     std::optional<GridFields> row = spec.readRow(sheet, k);
     if (!row) break;
     rows.push_back(std::move(*row));
-    if (showCount(k)) {
-      platform::SetMicroHelp(counting + QString::number(k));
-      if (k % 4096 == 0) platform::yieldEvents();
-    }
+    if (showCount(k)) platform::SetMicroHelp(counting + QString::number(k));
+    if (k % 4096 == 0) platform::yieldEvents();
   }
   book.quit();
 

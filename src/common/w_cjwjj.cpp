@@ -69,8 +69,13 @@ w_cjwjj::w_cjwjj(const QString& parentFolder)
   connect(mle_1, &QPlainTextEdit::textChanged, this, [this] {
     const QString text = mle_1->toPlainText();
     if (text.size() <= kNameLimit) return;
+    // The limit counts characters; a character beyond the basic plane is never cut in two.
+    qsizetype cut = 0;
+    for (int chars = 0; cut < text.size() && chars < kNameLimit; ++chars)
+      cut += (text.at(cut).isHighSurrogate() && cut + 1 < text.size()) ? 2 : 1;
+    if (cut >= text.size()) return;
     QSignalBlocker block(mle_1);
-    mle_1->setPlainText(text.left(kNameLimit));
+    mle_1->setPlainText(text.left(cut));
     mle_1->moveCursor(QTextCursor::End);
   });
 }

@@ -1,6 +1,7 @@
 #include "file_rename/list_match.h"
 
 #include <QHash>
+#include <QStringView>
 #include <cmath>
 
 #include "common/list_import.h"
@@ -11,8 +12,56 @@
 namespace file_rename {
 
 namespace {
+
 const QString kFound = QStringLiteral("找到");
-}
+
+// The first row of every name, for looking a million names up in a million rows. File
+// names of a folder often share their length and most of their characters, so every
+// slot keeps its name's hash and names are compared only when the hashes agree.
+class FirstRowIndex {
+ public:
+  explicit FirstRowIndex(std::vector<std::optional<QString>>&& names) : names_(std::move(names)) {
+    size_t capacity = 16;
+    while (capacity < names_.size() * 2) capacity *= 2;
+    slots_.resize(capacity);
+    mask_ = capacity - 1;
+    for (size_t i = 0; i < names_.size(); ++i) {
+      if (!names_[i]) continue;
+      const size_t h = qHash(*names_[i], 0);
+      size_t at = h & mask_;
+      while (true) {
+        Slot& s = slots_[at];
+        if (s.row == 0) {
+          s = {h, static_cast<qsizetype>(i) + 1};
+          break;
+        }
+        if (s.hash == h && *names_[s.row - 1] == *names_[i]) break;  // the upper row stays
+        at = (at + 1) & mask_;
+      }
+    }
+  }
+
+  // The first row named `key`, 0 when none.
+  qsizetype find(const QString& key) const {
+    const size_t h = qHash(key, 0);
+    for (size_t at = h & mask_;; at = (at + 1) & mask_) {
+      const Slot& s = slots_[at];
+      if (s.row == 0) return 0;
+      if (s.hash == h && *names_[s.row - 1] == key) return s.row;
+    }
+  }
+
+ private:
+  struct Slot {
+    size_t hash = 0;
+    qsizetype row = 0;  // 0: empty
+  };
+  std::vector<std::optional<QString>> names_;
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+};
+
+}  // namespace
 
 QString lineName(const QString& line) {
   const QString name = platform::Trim(line);
@@ -65,12 +114,12 @@ MatchOutcome markListedRows(platform::DataWindow& dw, const NameList& list,
   const int xh = dw.columnNumber(QStringLiteral("xh"));
   const int jg = dw.columnNumber(QStringLiteral("jg"));
 
-  // One pass over the grid instead of one search per listed name. Of rows sharing a name
-  // the upper one is found, as a search from the top would: walking up, it is stored last.
-  QHash<QString, qsizetype> firstRow;
-  firstRow.reserve(n);
-  for (qsizetype r = n; r >= 1; --r)
-    if (std::optional<QString> name = dw.GetItemString(r, filey)) firstRow.insert(*name, r);
+  // One pass over the grid instead of one search per listed name; of rows sharing a name
+  // the upper one is found, as a search from the top would.
+  std::vector<std::optional<QString>> names;
+  names.reserve(static_cast<size_t>(n));
+  for (qsizetype r = 1; r <= n; ++r) names.push_back(dw.GetItemString(r, filey));
+  const FirstRowIndex firstRow(std::move(names));
 
   const bool wasDrawing = dw.redraw();
   dw.SetRedraw(false);
@@ -81,11 +130,10 @@ MatchOutcome markListedRows(platform::DataWindow& dw, const NameList& list,
       break;
     }
     ++listRow;
-    const auto it = firstRow.constFind(matchKey(name, suffix));
-    if (it != firstRow.cend()) {
+    if (const qsizetype row = firstRow.find(matchKey(name, suffix))) {
       ++out.hits;
-      dw.SetItem(it.value(), xh, platform::CellValue(out.hits));
-      dw.SetItem(it.value(), jg, kFound);
+      dw.SetItem(row, xh, platform::CellValue(out.hits));
+      dw.SetItem(row, jg, kFound);
     }
     if (callbacks.progress) callbacks.progress(list.fromWorkbook ? listRow : out.hits);
   }

@@ -1,3 +1,4 @@
+#include "harness.h"
 #include "common/folder_scan.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-// Readable failure output for texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -1,10 +1,10 @@
+#include "harness.h"
 #include "file_rename/name_ops.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

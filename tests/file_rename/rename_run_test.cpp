@@ -1,3 +1,4 @@
+#include "harness.h"
 #include "file_rename/rename_run.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace file_rename {
 inline void PrintTo(RowResult r, std::ostream* os) { *os << resultWord(r).toStdString(); }

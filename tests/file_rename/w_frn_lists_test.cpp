@@ -25,7 +25,6 @@
 
 using file_rename::w_frn;
 
-void PrintTo(const QString& s, std::ostream* os);
 
 namespace {
 

@@ -17,7 +17,6 @@
 
 using namespace platform;
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

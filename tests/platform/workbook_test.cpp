@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include "harness.h"
 #include "platform/datawindow.h"
 #include "platform/text.h"
 #include "platform/workbook.h"
@@ -14,7 +15,6 @@
 
 using namespace platform;
 
-void PrintTo(const QString& s, std::ostream* os);
 
 namespace {
 

@@ -4,8 +4,12 @@
 // each test.
 
 #include <QString>
+#include <ostream>
 
 #include "platform/fakes/fake_services.h"
+
+// Failed comparisons show texts as text, not as the bytes of the string object.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace harness {
 

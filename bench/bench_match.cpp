@@ -1,0 +1,152 @@
+// The name-list match of the renaming window at full size: a 1,000,000-line name list
+// against a 1,000,000-row grid, half of the list naming files of the grid, against
+// `sort | join` of the same two lists in the same run. The benchmark's time is ours (read
+// the list, mark the rows, remove the rest and sort by the list's order); the counters
+// give the phases, the tool's time and the ratio ours / tool (below 1: we are faster).
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "file_rename/list_match.h"
+#include "platform/datawindow.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRows = 1000000;
+
+double secondsSince(Clock::time_point t0) {
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+double timeCommand(const QString& command) {
+  const auto t0 = Clock::now();
+  const int rc = std::system(command.toLocal8Bit().constData());
+  const double s = secondsSince(t0);
+  if (rc != 0) std::fprintf(stderr, "command failed (%d): %s\n", rc, qPrintable(command));
+  return s;
+}
+
+QString fileName(int i) { return QStringLiteral("照片_%1.jpg").arg(i, 7, 10, QLatin1Char('0')); }
+
+void writeLines(const QString& path, const std::vector<QString>& lines) {
+  QByteArray bytes;
+  bytes.reserve(qsizetype(lines.size()) * 20);
+  for (const QString& l : lines) bytes += l.toUtf8() + '\n';
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) std::abort();
+}
+
+struct Fixture {
+  QTemporaryDir dir;
+  QString listPath, gridPath;
+  std::vector<std::vector<std::optional<QString>>> gridRows;
+
+  Fixture() {
+    std::mt19937 rng(42);
+    std::vector<int> order(kRows);
+    for (int i = 0; i < kRows; ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    // The grid: files 0 .. 999,999 in a shuffled order.
+    std::vector<QString> grid;
+    grid.reserve(kRows);
+    gridRows.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) {
+      grid.push_back(fileName(order[i]));
+      gridRows.push_back({QString::number(i + 1), QStringLiteral("/data/photos/"), grid.back(),
+                          std::nullopt, std::nullopt, std::nullopt, QString()});
+    }
+    // The list: every even file of the grid, and as many names that are not there.
+    std::vector<QString> list;
+    list.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) list.push_back(i % 2 ? fileName(kRows + i) : fileName(i));
+    std::shuffle(list.begin(), list.end(), rng);
+    listPath = dir.filePath(QStringLiteral("list.txt"));
+    gridPath = dir.filePath(QStringLiteral("grid.txt"));
+    writeLines(listPath, list);
+    writeLines(gridPath, grid);
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void BM_NameListMatchVsSortJoin(benchmark::State& state) {
+  Fixture& fx = fixture();
+  const QString d = fx.dir.path();
+  const QString tool =
+      QStringLiteral("export LC_ALL=C; sort -o '%1/l.s' '%2' && sort -o '%1/g.s' '%3' && "
+                     "join '%1/l.s' '%1/g.s' > '%1/hits'")
+          .arg(d, fx.listPath, fx.gridPath);
+  double ours = 0, toolTotal = 0, readTotal = 0, markTotal = 0, keepTotal = 0;
+  qint64 hits = 0, kept = 0;
+  for (auto _ : state) {
+    platform::DataWindow dw;
+    dw.setDataObject(QStringLiteral("frn1"),
+                     {{"xh", platform::ColumnType::Long, "xh", 165},
+                      {"ypath", platform::ColumnType::String, "ypath", 681},
+                      {"filey", platform::ColumnType::String, "filey", 485},
+                      {"filen", platform::ColumnType::String, "filen", 517},
+                      {"npath", platform::ColumnType::String, "npath", 544},
+                      {"jg", platform::ColumnType::String, "jg", 197},
+                      {"zml", platform::ColumnType::String, "zml", 1143}});
+    dw.ImportRows(fx.gridRows, false);
+
+    auto t0 = Clock::now();
+    QString error;
+    const auto list = file_rename::readNameList(fx.listPath, &error);
+    if (!list) {
+      state.SkipWithError("the list could not be read");
+      return;
+    }
+    const double read = secondsSince(t0);
+    t0 = Clock::now();
+    const auto outcome = file_rename::markListedRows(dw, *list, QString());
+    const double mark = secondsSince(t0);
+    t0 = Clock::now();
+    file_rename::keepFoundRows(dw);
+    const double keep = secondsSince(t0);
+
+    hits = outcome.hits;
+    kept = dw.RowCount();
+    const double s = read + mark + keep;
+    state.SetIterationTime(s);
+    ours += s;
+    readTotal += read;
+    markTotal += mark;
+    keepTotal += keep;
+    toolTotal += timeCommand(tool);
+  }
+  const double n = double(state.iterations());
+  state.counters["hits"] = double(hits);
+  state.counters["rows_kept"] = double(kept);
+  state.counters["read_ms"] = 1000.0 * readTotal / n;
+  state.counters["mark_ms"] = 1000.0 * markTotal / n;
+  state.counters["keep_ms"] = 1000.0 * keepTotal / n;
+  state.counters["sort_join_ms"] = 1000.0 * toolTotal / n;
+  state.counters["ratio"] = ours / toolTotal;
+}
+BENCHMARK(BM_NameListMatchVsSortJoin)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
