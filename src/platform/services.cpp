@@ -1,5 +1,6 @@
 #include "platform/services.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace platform {
@@ -67,7 +68,10 @@ void setHaltHandler(std::function<void()> handler) { registry().halt = std::move
 
 void HALT() {
   if (registry().halt) registry().halt();
-  std::exit(0);
+  // At once: no destructor of a static object runs. Those of the database connection
+  // would reach into the driver registry after it has gone and crash the ending.
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 }  // namespace platform

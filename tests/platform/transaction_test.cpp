@@ -195,3 +195,15 @@ TEST(Transaction, SourceRegisteredAfterAFailedAttemptConnects) {
   EXPECT_TRUE(dataSourceExists("late"));
   EXPECT_TRUE(t.connect()) << t.SQLErrText.toStdString();
 }
+
+TEST(TransactionDeathTest, HaltEndsWithStatusZeroWhileConnected) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Database db("halt");
+  EXPECT_EXIT(
+      {
+        db.connect(sqlca());
+        setHaltHandler({});
+        HALT();
+      },
+      ::testing::ExitedWithCode(0), "");
+}
