@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QMdiSubWindow>
+#include <QScreen>
 
 #include "platform/layout.h"
 
@@ -39,6 +40,14 @@ void activateWindow(QWidget* window) {
   window->show();
   window->raise();
   window->activateWindow();
+}
+
+void centreOnScreen(QWidget* window) {
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect frame = window->frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  window->move(frame.topLeft());
 }
 
 SheetWindow::SheetWindow(const QString& name, const QString& title, QSize designUnits,

@@ -18,6 +18,8 @@ QWidget* openWindow(const QString& className);
 void registerWindow(const QString& className, QWidget* window);
 // Brings a window to the front (its sheet within the frame, or its own window).
 void activateWindow(QWidget* window);
+// Places a window of its own in the middle of the screen it is on.
+void centreOnScreen(QWidget* window);
 
 // A window that lives in the frame's client area.
 class SheetWindow : public QWidget {
@@ -88,6 +90,7 @@ W* open(Args&&... args) {
     else
       sheet->show();
   } else {
+    centreOnScreen(w);
     w->show();
   }
   return w;

@@ -53,7 +53,7 @@ w_about::w_about() : platform::PopupWindow(windowClassName(), QStringLiteral("�
   st_4 = line("st_4", "使用说明：项目的文档页", 224, 820, 1330, 72);
   st_3 = line("st_3", "联系：请通过项目主页留言", 736, 460, 1079, 72);
   st_2 = line("st_2", "主页：trinkwell.example.org", 736, 300, 1221, 72);
-  st_1 = line("st_1", "Trinkwell 办公工具箱", 736, 136, 599, 72);
+  st_1 = line("st_1", "Trinkwell 办公工具箱", 736, 136, 1079, 72);
 
   auto* rule = new QFrame(this);
   rule->setObjectName(QStringLiteral("ln_1"));

@@ -179,7 +179,9 @@ void w_config::cb_3_clicked() {
       d.MessageBox(QStringLiteral("提示"), QStringLiteral("ini文件恢复成功。"));
       break;
     case Restore::CannotOpen:
+      // Nothing of the file could be written either, which the user is told as well.
       d.MessageBox(QStringLiteral("提示"), QStringLiteral("文件不能打开"));
+      d.MessageBox(QStringLiteral("提示"), QStringLiteral("文件写入错误"));
       break;
     case Restore::WriteFailed:
       d.MessageBox(QStringLiteral("提示"), QStringLiteral("文件写入错误"));

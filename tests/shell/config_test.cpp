@@ -126,7 +126,7 @@ TEST_F(ConfigTest, ReadOnlySettingsFileIsReportedAndKept) {
   EXPECT_TRUE(w.isVisible());
   harness::dialogs().clear();
   w.cb_3_clicked();
-  EXPECT_EQ(harness::dialogs().boxes(), QStringList{"提示|文件不能打开"});
+  EXPECT_EQ(harness::dialogs().boxes(), QStringList({"提示|文件不能打开", "提示|文件写入错误"}));
   EXPECT_EQ(bytes(), before);
 }
 
@@ -187,4 +187,12 @@ TEST(About, FourItemsOpenTheirLinksEachTime) {
             (QStringList{"url:" + home, "url:" + home, "url:" + home + "docs/", "url:" + home + "issues/",
                          "url:" + home}));
   EXPECT_EQ(w.windowTitle(), "关于");
+}
+
+TEST(About, OpensInTheMiddleOfTheScreenWithItsNameWhole) {
+  auto* w = platform::open<shell::w_about>();
+  const QRect screen = w->screen()->availableGeometry();
+  EXPECT_LE((w->frameGeometry().center() - screen.center()).manhattanLength(), 8);
+  EXPECT_GE(w->st_1->width(), w->st_1->sizeHint().width());
+  w->close();
 }
