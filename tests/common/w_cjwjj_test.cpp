@@ -149,6 +149,8 @@ TEST(TargetFolder, ChosenFolderOpensTheDialogOnItAndItStaysOpenForMore) {
       EXPECT_EQ(w->st_1->text(), parent);
       EXPECT_EQ(w->mle_1->toPlainText(), c.typed);
     }
+    if (qEnvironmentVariableIsSet("TRINKWELL_SHOTS"))
+      w->grab().save(qEnvironmentVariable("TRINKWELL_SHOTS") + QStringLiteral("/w_cjwjj.png"));
     w->cb_2->click();
   });
   common::f_target_folder(folder);
