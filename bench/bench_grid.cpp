@@ -139,16 +139,24 @@ void BM_ClearFilter(benchmark::State& state) {
   }
 }
 
-void BM_SortOneColumn(benchmark::State& state) {
+// Every sort starts from the rows' first order, in which the names stand shuffled: a sort
+// of rows already in order would flatter the figure.
+void sortFromShuffled(benchmark::State& state, const char* spec) {
   DataWindow& dw = grid();
-  bool asc = false;
   for (auto _ : state) {
-    dw.SetSort(asc ? "filey A" : "filey D");
-    asc = !asc;
+    state.PauseTiming();
+    dw.SetSort("xh A");
+    dw.Sort();
+    state.ResumeTiming();
+    dw.SetSort(spec);
     dw.Sort();
     benchmark::DoNotOptimize(dw.RowCount());
   }
 }
+
+void BM_SortOneColumn(benchmark::State& state) { sortFromShuffled(state, "filey A"); }
+void BM_SortOneColumnDescending(benchmark::State& state) { sortFromShuffled(state, "filey D"); }
+void BM_SortTwoColumns(benchmark::State& state) { sortFromShuffled(state, "ypath A, filey D"); }
 
 void BM_FindNoMatch(benchmark::State& state) {
   DataWindow& dw = grid();
@@ -232,6 +240,8 @@ BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FilterLike)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ClearFilter)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SortOneColumn)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_SortOneColumnDescending)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_SortTwoColumns)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_FindNoMatch)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FindLastRow)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ModelDataScreenful)->Unit(benchmark::kMicrosecond);

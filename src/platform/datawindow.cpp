@@ -1250,17 +1250,59 @@ int DataWindow::Sort() {
     }
     return 0;
   };
-  std::vector<uint32_t> order(n);
-  for (uint32_t i = 0; i < n; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+  // Each row's record carries the first eight bytes of its first text key, so that most
+  // comparisons touch nothing but the records (a null's record is 0, below every key).
+  struct Rec {
+    uint64_t prefix;
+    uint32_t pos;
+  };
+  std::vector<Rec> recs(n);
+  const Key& first = keys.front();
+  const bool byPrefix = first.col->type == ColumnType::String;
+  for (uint32_t i = 0; i < n; ++i) recs[i] = {byPrefix ? first.text.prefix[i] : 0, i};
+  auto less = [&](const Rec& a, const Rec& b) {
+    if (a.prefix != b.prefix) return first.asc ? a.prefix < b.prefix : a.prefix > b.prefix;
     for (const Key& k : keys) {
-      const int c = cmpKey(k, a, b);
+      const int c = cmpKey(k, a.pos, b.pos);
       if (c != 0) return k.asc ? c < 0 : c > 0;
     }
     return false;
-  });
+  };
+  // Runs side by side, then merged pairwise; both steps keep equal rows in their order.
+  const size_t runs =
+      n < 50000 ? 1 : std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<size_t> bounds;
+  for (size_t t = 0; t <= runs; ++t) bounds.push_back(n * t / runs);
+  {
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < runs; ++t)
+      pool.emplace_back([&, t] { std::stable_sort(recs.begin() + bounds[t], recs.begin() + bounds[t + 1], less); });
+    std::stable_sort(recs.begin(), recs.begin() + bounds[1], less);
+    for (auto& th : pool) th.join();
+  }
+  std::vector<Rec> spare(runs > 1 ? n : 0);
+  while (bounds.size() > 2) {
+    std::vector<size_t> merged;
+    std::vector<std::thread> pool;
+    for (size_t i = 0; i + 1 < bounds.size(); i += 2) {
+      merged.push_back(bounds[i]);
+      if (i + 2 < bounds.size()) {
+        const size_t a = bounds[i], m = bounds[i + 1], b = bounds[i + 2];
+        pool.emplace_back([&, a, m, b] {
+          std::merge(recs.begin() + a, recs.begin() + m, recs.begin() + m, recs.begin() + b,
+                     spare.begin() + a, less);
+        });
+      } else {
+        std::copy(recs.begin() + bounds[i], recs.begin() + bounds[i + 1], spare.begin() + bounds[i]);
+      }
+    }
+    merged.push_back(n);
+    for (auto& th : pool) th.join();
+    recs.swap(spare);
+    bounds = std::move(merged);
+  }
   std::vector<qsizetype> sorted(n);
-  for (size_t i = 0; i < n; ++i) sorted[i] = d.all[order[i]];
+  for (size_t i = 0; i < n; ++i) sorted[i] = d.all[recs[i].pos];
   d.all = std::move(sorted);
   if (d.anyHidden) {
     d.shown.clear();

@@ -227,6 +227,46 @@ TEST(DataWindow, SortIsStableByCollationWithNullsLowest) {
   EXPECT_EQ(g->SetSort("xh Q"), -1);
 }
 
+// Large grids are sorted in runs side by side and merged: the result must be the order a
+// small grid gives the same values, with equal rows in their first order.
+TEST(DataWindow, LargeSortsMatchTheSmallOrderAndStayStable) {
+  const QStringList values = {"张三", "b", "李四", "B", "a", "阿", "", "b ", "照片_1.jpg", "照片_10.jpg",
+                              "照片_2.jpg", "report", "Report", "合同", "z"};
+  auto reference = gridOf(values);
+  reference->InsertRow(0);  // a null
+  for (const char* spec : {"filey A", "filey D"}) {
+    reference->SetSort(spec);
+    reference->Sort();
+    const QStringList expected = column(*reference, "filey");
+
+    std::vector<std::vector<std::optional<QString>>> rows;
+    const int n = 120001;
+    for (int i = 0; i < n; ++i) {
+      const int v = (i * 7919) % (values.size() + 1);
+      rows.push_back({QString::number(i), std::nullopt,
+                      v == values.size() ? std::nullopt : std::optional<QString>(values[v])});
+    }
+    DataWindow dw;
+    dw.setDataObject("frn1", frn1());
+    ASSERT_EQ(dw.ImportRows(std::move(rows)), n);
+    dw.SetSort(spec);
+    dw.Sort();
+    QStringList distinct;
+    qint64 lastXh = -1;
+    for (qsizetype r = 1; r <= dw.RowCount(); ++r) {
+      const QString v = dw.GetItemString(r, "filey").value_or("<null>");
+      const qint64 xh = static_cast<qint64>(*dw.GetItemNumber(r, "xh"));
+      if (distinct.isEmpty() || distinct.last() != v) {
+        distinct << v;
+      } else {
+        ASSERT_LT(lastXh, xh) << "row " << r << " of " << spec;  // equal rows keep their order
+      }
+      lastXh = xh;
+    }
+    EXPECT_EQ(distinct, expected) << spec;
+  }
+}
+
 TEST(DataWindow, SortKeepsHiddenRowsForWhenTheFilterGoes) {
   auto dw = gridOf({"c", "a", "d", "b"});
   dw->SetFilter(RowFilter::notEquals("filey", QString("a")));
