@@ -158,6 +158,12 @@ void BM_SortOneColumn(benchmark::State& state) { sortFromShuffled(state, "filey 
 void BM_SortOneColumnDescending(benchmark::State& state) { sortFromShuffled(state, "filey D"); }
 void BM_SortTwoColumns(benchmark::State& state) { sortFromShuffled(state, "ypath A, filey D"); }
 
+// "复制": the shown rows as tab-separated text onto the clipboard.
+void BM_CopyToClipboard(benchmark::State& state) {
+  DataWindow& dw = grid();
+  for (auto _ : state) benchmark::DoNotOptimize(dw.SaveAs(QString(), SaveAsType::Clipboard, false));
+}
+
 void BM_FindNoMatch(benchmark::State& state) {
   DataWindow& dw = grid();
   const RowFilter f = RowFilter::equals("filey", QStringLiteral("it's not there.jpg"));
@@ -242,6 +248,7 @@ BENCHMARK(BM_ClearFilter)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SortOneColumn)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_SortOneColumnDescending)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_SortTwoColumns)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_CopyToClipboard)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FindNoMatch)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FindLastRow)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ModelDataScreenful)->Unit(benchmark::kMicrosecond);

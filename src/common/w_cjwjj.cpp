@@ -68,14 +68,9 @@ w_cjwjj::w_cjwjj(const QString& parentFolder)
   connect(cb_1, &QPushButton::clicked, this, &w_cjwjj::cb_1_clicked);
   connect(mle_1, &QPlainTextEdit::textChanged, this, [this] {
     const QString text = mle_1->toPlainText();
-    if (text.size() <= kNameLimit) return;
-    // The limit counts characters; a character beyond the basic plane is never cut in two.
-    qsizetype cut = 0;
-    for (int chars = 0; cut < text.size() && chars < kNameLimit; ++chars)
-      cut += (text.at(cut).isHighSurrogate() && cut + 1 < text.size()) ? 2 : 1;
-    if (cut >= text.size()) return;
+    if (platform::Len(text) <= kNameLimit) return;
     QSignalBlocker block(mle_1);
-    mle_1->setPlainText(text.left(cut));
+    mle_1->setPlainText(platform::Left(text, kNameLimit));
     mle_1->moveCursor(QTextCursor::End);
   });
 }

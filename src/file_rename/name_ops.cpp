@@ -26,7 +26,7 @@ NameOp nameOpFromItem(const QString& itemText) {
 }
 
 qsizetype effectiveCount(const QString& t, qsizetype start, qsizetype count) {
-  const qsizetype len = t.size();
+  const qsizetype len = platform::Len(t);
   if (count <= 0 || len - start + 1 < count) return len;
   return count;
 }
@@ -38,7 +38,7 @@ QString cutByPosition(const QString& t, qsizetype start, qsizetype count) {
 
 QString cutAfterMarker(const QString& t, const QString& marker, qsizetype count) {
   const qsizetype p = platform::Pos(t, marker);  // 0 when absent or empty
-  const qsizetype start = p + (p > 0 ? marker.size() : 1);
+  const qsizetype start = p + (p > 0 ? platform::Len(marker) : 1);
   // The marker may be longer than one character: what follows it is what follows its
   // last character.
   return platform::Mid(t, start, effectiveCount(t, start, count));
@@ -46,11 +46,10 @@ QString cutAfterMarker(const QString& t, const QString& marker, qsizetype count)
 
 QString replaceAt(const QString& t, qsizetype start, qsizetype count, const QString& replacement) {
   start = clampStart(start);
-  if (start > t.size()) return t + replacement;
-  const qsizetype n = std::min(effectiveCount(t, start, count), t.size() - start + 1);
-  QString out = t;
-  out.replace(start - 1, n, replacement);
-  return out;
+  const qsizetype len = platform::Len(t);
+  if (start > len) return t + replacement;
+  const qsizetype n = std::min(effectiveCount(t, start, count), len - start + 1);
+  return platform::Left(t, start - 1) + replacement + platform::Mid(t, start + n);
 }
 
 QString asciiLower(const QString& t) {

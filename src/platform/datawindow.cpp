@@ -71,14 +71,7 @@ std::optional<QDateTime> parseDateTime(const QString& s) {
 }
 
 // Characters, not UTF-16 units: a pair of surrogates is one character.
-qsizetype charCount(QStringView s) {
-  qsizetype n = 0;
-  for (qsizetype i = 0; i < s.size(); ++i) {
-    if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ++i;
-    ++n;
-  }
-  return n;
-}
+qsizetype charCount(QStringView s) { return Len(s); }
 
 inline qsizetype nextChar(QStringView s, qsizetype i) {
   if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) return i + 2;

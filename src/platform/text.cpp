@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -24,39 +25,75 @@ QString RightTrim(const QString& s) {
 
 QString Trim(const QString& s) { return LeftTrim(RightTrim(s)); }
 
-qsizetype Len(const QString& s) { return s.size(); }
+namespace {
+
+bool pairAt(QStringView s, qsizetype i) {
+  return s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate();
+}
+
+bool hasPairs(QStringView s) {
+  for (QChar c : s)
+    if (c.isSurrogate()) return true;
+  return false;
+}
+
+// The UTF-16 index of the character at 0-based position `chars` (the text's end when the
+// text is shorter): a character beyond the basic plane takes two units and is never cut.
+qsizetype unitOf(QStringView s, qsizetype chars) {
+  if (!hasPairs(s)) return std::min(chars, s.size());
+  qsizetype i = 0;
+  for (qsizetype c = 0; c < chars && i < s.size(); ++c) i += pairAt(s, i) ? 2 : 1;
+  return i;
+}
+
+// The character position (0-based) of UTF-16 index `unit`.
+qsizetype charOf(QStringView s, qsizetype unit) { return Len(s.left(unit)); }
+
+}  // namespace
+
+qsizetype Len(QStringView s) {
+  if (!hasPairs(s)) return s.size();
+  qsizetype n = 0;
+  for (qsizetype i = 0; i < s.size(); ++i, ++n)
+    if (pairAt(s, i)) ++i;
+  return n;
+}
 
 QString Mid(const QString& s, qsizetype start) {
-  if (start < 1 || start > s.size()) return {};
-  return s.mid(start - 1);
+  if (start < 1 || start > Len(s)) return {};
+  return s.mid(unitOf(s, start - 1));
 }
 
 QString Mid(const QString& s, qsizetype start, qsizetype length) {
-  if (start < 1 || start > s.size() || length <= 0) return {};
-  return s.mid(start - 1, length);
+  if (start < 1 || start > Len(s) || length <= 0) return {};
+  const qsizetype from = unitOf(s, start - 1);
+  const qsizetype to = from + unitOf(QStringView(s).mid(from), length);
+  return s.mid(from, to - from);
 }
 
 QString Left(const QString& s, qsizetype n) {
   if (n <= 0) return {};
-  return s.left(n);
+  return s.left(unitOf(s, n));
 }
 
 QString Right(const QString& s, qsizetype n) {
   if (n <= 0) return {};
-  return s.right(n);
+  const qsizetype len = Len(s);
+  if (n >= len) return s;
+  return s.mid(unitOf(s, len - n));
 }
 
 qsizetype Pos(const QString& s, const QString& search, qsizetype start) {
-  if (search.isEmpty() || start < 1 || start > s.size()) return 0;
-  const qsizetype i = s.indexOf(search, start - 1);
-  return i < 0 ? 0 : i + 1;
+  if (search.isEmpty() || start < 1 || start > Len(s)) return 0;
+  const qsizetype i = s.indexOf(search, unitOf(s, start - 1));
+  return i < 0 ? 0 : charOf(s, i) + 1;
 }
 
 qsizetype LastPos(const QString& s, const QString& search, qsizetype searchLength) {
   if (search.isEmpty()) return 0;
-  const QString scope = searchLength < 0 ? s : s.left(searchLength);
+  const QString scope = searchLength < 0 ? s : Left(s, searchLength);
   const qsizetype i = scope.lastIndexOf(search);
-  return i < 0 ? 0 : i + 1;
+  return i < 0 ? 0 : charOf(s, i) + 1;
 }
 
 qint64 Long(const QString& s) {

@@ -1,6 +1,7 @@
 #pragma once
 // String routines with the runtime's conventions: positions are 1-based and count
-// characters (never bytes), and a missing match is 0.
+// characters (never bytes, nor the halves of a character beyond the basic plane), and a
+// missing match is 0.
 
 #include <QByteArray>
 #include <QString>
@@ -24,7 +25,8 @@ qsizetype Pos(const QString& s, const QString& search, qsizetype start = 1);
 // 1-based position of the last `search` that lies within the first `searchLength`
 // characters (the whole text when negative), 0 when absent.
 qsizetype LastPos(const QString& s, const QString& search, qsizetype searchLength = -1);
-qsizetype Len(const QString& s);
+// Characters, not UTF-16 units: a character beyond the basic plane counts once.
+qsizetype Len(QStringView s);
 
 // The runtime's number conversions: a text that is not a whole number gives 0.
 int Integer(const QString& s);

@@ -31,6 +31,7 @@ TEST(NameOps, EveryOperationOnItsExamplesAndEdges) {
       {"start 0 counts as 1", NameOp::ByPosition, "abc", 0, 2, "", "ab"},
       {"characters, not bytes", NameOp::ByPosition, "中文abc.txt", 2, 0, "", "文abc.txt"},
       {"a Chinese char is one", NameOp::ByPosition, "照片二〇一四.jpg", 3, 4, "", "二〇一四"},
+      {"a rare char is one, never cut", NameOp::ByPosition, "\U00020000\U00020001ab", 2, 2, "", "\U00020001a"},
       // 2: after a marker
       {"example", NameOp::AfterMarker, "ab_cdefg.txt", 0, 3, "_", "cde"},
       {"count 0 takes the rest", NameOp::AfterMarker, "ab_cdefg.txt", 0, 0, "_", "cdefg.txt"},
@@ -39,6 +40,7 @@ TEST(NameOps, EveryOperationOnItsExamplesAndEdges) {
       {"first occurrence", NameOp::AfterMarker, "a_b_c", 0, 0, "_", "b_c"},
       {"longer marker left out whole", NameOp::AfterMarker, "x--abc", 0, 2, "--", "ab"},
       {"Chinese marker", NameOp::AfterMarker, "报告之第三季度.doc", 0, 2, "之", "第三"},
+      {"rare char marker", NameOp::AfterMarker, "a\U00020000bcd", 0, 2, "\U00020000", "bc"},
       {"marker at the end", NameOp::AfterMarker, "abc_", 0, 0, "_", ""},
       // 3: replace
       {"example", NameOp::Replace, "2014report.txt", 1, 4, "X", "Xreport.txt"},
@@ -47,6 +49,7 @@ TEST(NameOps, EveryOperationOnItsExamplesAndEdges) {
       {"one past the end appends", NameOp::Replace, "abc", 4, 2, "Z", "abcZ"},
       {"far past the end appends", NameOp::Replace, "abc", 9, 2, "Z", "abcZ"},
       {"Chinese replaced whole", NameOp::Replace, "第一季度.xls", 2, 1, "二", "第二季度.xls"},
+      {"rare char replaced whole", NameOp::Replace, "\U00020000\U00020001c", 2, 1, "x", "\U00020000xc"},
       // 4 and 5: ASCII letters only
       {"lower", NameOp::ToLower, "ABC_Déf中.TXT", 0, 0, "", "abc_déf中.txt"},
       {"upper", NameOp::ToUpper, "abc_déf中.txt", 0, 0, "", "ABC_DéF中.TXT"},

@@ -34,6 +34,20 @@ TEST(Text, PositionsCountCharacters) {
   EXPECT_EQ(LastPos(s, QStringLiteral("q")), 0);
 }
 
+TEST(Text, ACharacterBeyondTheBasicPlaneCountsOnceAndIsNeverCut) {
+  const QString s = QStringLiteral("a\U00020000b\U0001F600c");  // a 𠀀 b 😀 c
+  EXPECT_EQ(Len(s), 5);
+  EXPECT_EQ(Mid(s, 2, 1), QStringLiteral("\U00020000"));
+  EXPECT_EQ(Mid(s, 3), QStringLiteral("b\U0001F600c"));
+  EXPECT_EQ(Mid(s, 6), QString());
+  EXPECT_EQ(Left(s, 2), QStringLiteral("a\U00020000"));
+  EXPECT_EQ(Right(s, 2), QStringLiteral("\U0001F600c"));
+  EXPECT_EQ(Pos(s, QStringLiteral("b")), 3);
+  EXPECT_EQ(Pos(s, QStringLiteral("c"), 4), 5);
+  EXPECT_EQ(LastPos(s, QStringLiteral("\U0001F600")), 4);
+  EXPECT_EQ(LastPos(s, QStringLiteral("c"), 4), 0);
+}
+
 TEST(Text, IntegerOfNonNumberIsZero) {
   EXPECT_EQ(Integer(QStringLiteral("42")), 42);
   EXPECT_EQ(Integer(QStringLiteral(" -7 ")), -7);
