@@ -1750,13 +1750,6 @@ qsizetype DataWindow::ImportClipboard(qsizetype startLine, bool replace) {
 
 namespace {
 
-QString oneLine(QString s) {
-  for (QChar& ch : s)
-    if (ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))
-      ch = QLatin1Char(' ');
-  return s;
-}
-
 QString csvField(const QString& s) {
   if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) &&
       !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')))
@@ -1772,17 +1765,44 @@ QString DataWindow::exportText(bool headings) const {
   settle();
   QString out;
   const int ncol = columnCount();
+  const auto& rows = d_->view();
+  // One pass to size the text, so that a million rows are not copied again as it grows.
+  qsizetype size = 0;
+  for (int c = 0; c < ncol; ++c) {
+    const Column& col = d_->cols[c];
+    if (col.type != ColumnType::String) {
+      size += qsizetype(rows.size()) * 12;
+      continue;
+    }
+    for (qsizetype id : rows) size += col.text[id].size();
+  }
+  out.reserve(size + qsizetype(rows.size()) * ncol + 1024);
+  // A tab or line break inside a value would start another field or row: it goes as a blank.
+  const auto put = [&out](const QString& v) {
+    const qsizetype at = out.size();
+    out += v;
+    for (qsizetype i = at; i < out.size(); ++i) {
+      const QChar ch = out.at(i);
+      if (ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))
+        out[i] = QLatin1Char(' ');
+    }
+  };
   if (headings) {
     for (int c = 0; c < ncol; ++c) {
       if (c) out += QLatin1Char('\t');
-      out += oneLine(columns_[c].header);
+      put(columns_[c].header);
     }
     out += QLatin1Char('\n');
   }
-  for (qsizetype id : d_->view()) {
+  for (qsizetype id : rows) {
     for (int c = 0; c < ncol; ++c) {
       if (c) out += QLatin1Char('\t');
-      out += oneLine(d_->cols[c].textAt(id));
+      const Column& col = d_->cols[c];
+      if (col.null[id]) continue;
+      if (col.type == ColumnType::String)
+        put(col.text[id]);
+      else
+        put(col.textAt(id));
     }
     out += QLatin1Char('\n');
   }
