@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 
+#include "bench_support.h"
 #include "platform/datawindow.h"
 #include "platform/text.h"
 #include "platform/workbook.h"
@@ -256,12 +257,4 @@ BENCHMARK(BM_ImportFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportString)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WorkbookXlsx100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runOffscreen(argc, argv); }

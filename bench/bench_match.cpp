@@ -16,25 +16,16 @@
 #include <random>
 
 #include "file_rename/list_match.h"
+#include "bench_support.h"
 #include "platform/datawindow.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchsupport::Clock;
+using benchsupport::secondsSince;
+using benchsupport::timeCommand;
 
 constexpr int kRows = 1000000;
-
-double secondsSince(Clock::time_point t0) {
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-double timeCommand(const QString& command) {
-  const auto t0 = Clock::now();
-  const int rc = std::system(command.toLocal8Bit().constData());
-  const double s = secondsSince(t0);
-  if (rc != 0) std::fprintf(stderr, "command failed (%d): %s\n", rc, qPrintable(command));
-  return s;
-}
 
 QString fileName(int i) { return QStringLiteral("照片_%1.jpg").arg(i, 7, 10, QLatin1Char('0')); }
 
@@ -93,14 +84,7 @@ void BM_NameListMatchVsSortJoin(benchmark::State& state) {
   qint64 hits = 0, kept = 0;
   for (auto _ : state) {
     platform::DataWindow dw;
-    dw.setDataObject(QStringLiteral("frn1"),
-                     {{"xh", platform::ColumnType::Long, "xh", 165},
-                      {"ypath", platform::ColumnType::String, "ypath", 681},
-                      {"filey", platform::ColumnType::String, "filey", 485},
-                      {"filen", platform::ColumnType::String, "filen", 517},
-                      {"npath", platform::ColumnType::String, "npath", 544},
-                      {"jg", platform::ColumnType::String, "jg", 197},
-                      {"zml", platform::ColumnType::String, "zml", 1143}});
+    dw.setDataObject(QStringLiteral("frn1"), benchsupport::frn1Columns());
     dw.ImportRows(fx.gridRows, false);
 
     auto t0 = Clock::now();
@@ -142,11 +126,4 @@ BENCHMARK(BM_NameListMatchVsSortJoin)->UseManualTime()->Unit(benchmark::kMillise
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runOffscreen(argc, argv); }

@@ -16,25 +16,15 @@
 #include <QApplication>
 
 #include "common/folder_scan.h"
+#include "bench_support.h"
 #include "platform/datawindow.h"
 #include "file_rename/rename_run.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point t0) {
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-// Runs a shell command and returns its wall time in seconds.
-double timeCommand(const QString& command) {
-  const auto t0 = Clock::now();
-  const int rc = std::system(command.toLocal8Bit().constData());
-  const double s = secondsSince(t0);
-  if (rc != 0) std::fprintf(stderr, "command failed (%d): %s\n", rc, qPrintable(command));
-  return s;
-}
+using benchsupport::Clock;
+using benchsupport::secondsSince;
+using benchsupport::timeCommand;
 
 void writeSmallFile(const QString& path, int i) {
   QFile f(path);
@@ -175,14 +165,7 @@ void BM_FolderImportIntoGridVsFind(benchmark::State& state) {
   double ours = 0, tool = 0;
   for (auto _ : state) {
     platform::DataWindow dw;
-    dw.setDataObject(QStringLiteral("frn1"),
-                     {{"xh", platform::ColumnType::Long, "xh", 165},
-                      {"ypath", platform::ColumnType::String, "ypath", 681},
-                      {"filey", platform::ColumnType::String, "filey", 485},
-                      {"filen", platform::ColumnType::String, "filen", 517},
-                      {"npath", platform::ColumnType::String, "npath", 544},
-                      {"jg", platform::ColumnType::String, "jg", 197},
-                      {"zml", platform::ColumnType::String, "zml", 1143}});
+    dw.setDataObject(QStringLiteral("frn1"), benchsupport::frn1Columns());
     const auto t0 = Clock::now();
     auto res = common::scanFolder(root, o);
     std::vector<std::vector<std::optional<QString>>> rows;
@@ -206,11 +189,4 @@ BENCHMARK(BM_FolderImportIntoGridVsFind)->UseManualTime()->Unit(benchmark::kMill
     ->Iterations(5);
 
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runOffscreen(argc, argv); }

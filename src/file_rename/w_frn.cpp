@@ -557,25 +557,19 @@ void w_frn::setBar(qint64 position) {
   vpb_1->setValue(static_cast<int>(std::clamp<qint64>(position, 0, INT_MAX)));
 }
 
-void w_frn::cb_15_clicked() {
+void w_frn::importList(common::SheetRowReader readRow) {
   common::ListImport spec;
   spec.dw = dw_1;
   spec.window = this;
   spec.running = &xhjs;
   spec.append = cbx_1->isChecked();
-  spec.readRow = rowFromSheet;
+  spec.readRow = std::move(readRow);
   common::f_import_excel(spec);
 }
 
-void w_frn::cb_16_clicked() {
-  common::ListImport spec;
-  spec.dw = dw_1;
-  spec.window = this;
-  spec.running = &xhjs;
-  spec.append = cbx_1->isChecked();
-  spec.readRow = pathRowFromSheet;
-  common::f_import_excel(spec);
-}
+void w_frn::cb_15_clicked() { importList(rowFromSheet); }
+
+void w_frn::cb_16_clicked() { importList(pathRowFromSheet); }
 
 void w_frn::cb_17_clicked() { common::f_paste_import(*dw_1, cbx_1->isChecked()); }
 

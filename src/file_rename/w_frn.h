@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include "common/list_import.h"
 #include "platform/window.h"
 
 class QButtonGroup;
@@ -127,6 +128,7 @@ class w_frn : public platform::SheetWindow {
   void wireScripts();
   QButtonGroup* pair(QRadioButton* a, QRadioButton* b);
   void setBar(qint64 position);
+  void importList(common::SheetRowReader readRow);
 };
 
 }  // namespace file_rename

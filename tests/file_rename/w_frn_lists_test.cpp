@@ -18,6 +18,7 @@
 
 #include "file_rename/list_match.h"
 #include "file_rename/w_frn.h"
+#include "frn_fixture.h"
 #include "harness.h"
 #include "platform/datawindow.h"
 #include "platform/workbook.h"
@@ -43,25 +44,8 @@ void writeXlsx(const QString& path, const std::vector<std::vector<Cell>>& rows) 
   ASSERT_TRUE(x.ok() && x.close()) << path.toStdString();
 }
 
-class FrnLists : public ::testing::Test {
+class FrnLists : public FrnWindow {
  protected:
-  void SetUp() override { w = platform::open<w_frn>(); }
-  void TearDown() override {
-    if (w) {
-      w->xhjs = true;
-      w->close();
-    }
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  QString cell(qsizetype row, const char* column) const {
-    return w->dw_1->GetItemString(row, QLatin1String(column)).value_or(QStringLiteral("<null>"));
-  }
-  QStringList column(const char* name) const {
-    QStringList out;
-    for (qsizetype r = 1; r <= w->dw_1->RowCount(); ++r) out << cell(r, name);
-    return out;
-  }
   void addRows(const QStringList& names, const QString& folder = QStringLiteral("/data/")) {
     for (const QString& n : names) {
       const qsizetype r = w->dw_1->InsertRow(0);
@@ -81,9 +65,6 @@ class FrnLists : public ::testing::Test {
     if (answer) harness::dialogs().answerBox(answer);
     w->cb_10_clicked();
   }
-
-  QPointer<w_frn> w;
-  QTemporaryDir tmp;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "file_rename/w_frn.h"
+#include "frn_fixture.h"
 #include "harness.h"
 #include "platform/datawindow.h"
 
@@ -25,24 +26,13 @@ namespace {
 using harness::readFile;
 using harness::writeFile;
 
-class FrnRun : public ::testing::Test {
+class FrnRun : public FrnWindow {
  protected:
   void SetUp() override {
-    w = platform::open<w_frn>();
+    FrnWindow::SetUp();
     src = tmp.filePath("src");
     out = tmp.filePath("out");
     QDir().mkpath(out);
-  }
-  void TearDown() override {
-    if (w) w->close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  QStringList column(const char* name) const {
-    QStringList values;
-    for (qsizetype r = 1; r <= w->dw_1->RowCount(); ++r)
-      values << w->dw_1->GetItemString(r, QLatin1String(name)).value_or("<null>");
-    return values;
   }
   void scan(bool recursive = false) {
     w->cbx_2->setChecked(recursive);
@@ -68,9 +58,7 @@ class FrnRun : public ::testing::Test {
     return b;
   }
 
-  QTemporaryDir tmp;
   QString src, out;
-  QPointer<w_frn> w;
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "file_rename/w_frn.h"
+#include "frn_fixture.h"
 #include "harness.h"
 #include "platform/datawindow.h"
 
@@ -27,26 +28,8 @@ namespace {
 using harness::readFile;
 using harness::writeFile;
 
-// A window opened as the menu opens it, closed again at the end of each test.
-class Frn : public ::testing::Test {
+class Frn : public FrnWindow {
  protected:
-  void SetUp() override { w = platform::open<w_frn>(); }
-  void TearDown() override {
-    if (w) {
-      w->xhjs = true;
-      w->close();
-    }
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  QString cell(qsizetype row, const char* column) const {
-    return w->dw_1->GetItemString(row, QLatin1String(column)).value_or(QStringLiteral("<null>"));
-  }
-  QStringList column(const char* name) const {
-    QStringList out;
-    for (qsizetype r = 1; r <= w->dw_1->RowCount(); ++r) out << cell(r, name);
-    return out;
-  }
   void scan(const QString& folder) {
     harness::dialogs().answerFolder(folder);
     w->cb_1_clicked();
@@ -61,9 +44,6 @@ class Frn : public ::testing::Test {
     w->ddlb_1->setCurrentIndex(index);
     w->ddlb_1_modified();
   }
-
-  QPointer<w_frn> w;
-  QTemporaryDir tmp;
 };
 
 }  // namespace
