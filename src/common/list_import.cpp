@@ -59,21 +59,31 @@ bool isWorkbookFile(const QString& path) {
          suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
 }
 
+QString nameListFilter() {
+  return QStringLiteral("Excel文件 (*.xls;*.xlsx),*.xls;*.xlsx,文本文件 (*.TXT),*.TXT");
+}
+
+std::optional<QString> askListFile(const QString& extension, const QString& filter) {
+  const platform::FileChoice choice =
+      Services::dialogs().GetFileOpenName(QStringLiteral("打开文件"), extension, filter);
+  if (choice.rc != 1) {
+    Services::dialogs().MessageBox(kInfo, QStringLiteral("没有指定导入文件!"));
+    return std::nullopt;
+  }
+  if (choice.path.isEmpty()) return std::nullopt;
+  return choice.path;
+}
+
 qsizetype f_import_excel(const ListImport& spec) {
   auto& dialogs = Services::dialogs();
-  const platform::FileChoice choice =
-      dialogs.GetFileOpenName(QStringLiteral("打开文件"), QStringLiteral("xls"), listFileFilter());
-  if (choice.rc != 1) {
-    dialogs.MessageBox(kInfo, QStringLiteral("没有指定导入文件!"));
-    return -1;
-  }
-  if (choice.path.isEmpty()) return -1;
+  const std::optional<QString> path = askListFile(QStringLiteral("xls"), listFileFilter());
+  if (!path) return -1;
 
   FlagGuard running(spec.running, false);
   platform::EscMonitor busy(spec.window);
   platform::Workbook book;
-  if (!book.open(choice.path) || !book.activeSheet()) {
-    dialogs.MessageBox(kTip, QStringLiteral("文件不能打开：") + choice.path);
+  if (!book.open(*path) || !book.activeSheet()) {
+    dialogs.MessageBox(kTip, QStringLiteral("文件不能打开：") + *path);
     return -1;
   }
   const platform::Worksheet& sheet = *book.activeSheet();

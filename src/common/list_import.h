@@ -31,6 +31,12 @@ QString listFileFilter();
 // lines of text.
 bool isWorkbookFile(const QString& path);
 
+// Asks for a list file with the file dialog. Empty after "没有指定导入文件!" when the
+// dialog was cancelled, and (silently) when it gave no path.
+std::optional<QString> askListFile(const QString& extension, const QString& filter);
+// The filter of the name lists: workbooks first, then text lists.
+QString nameListFilter();
+
 struct ListImport {
   platform::DataWindow* dw = nullptr;
   QWidget* window = nullptr;   // takes no input while the rows go in

@@ -586,16 +586,12 @@ void w_frn::cb_10_clicked() {
   }
   vpb_1->setMaximum(static_cast<int>(std::min<qsizetype>(n, INT_MAX)));
   const QString suffix = platform::Trim(sle_1->text());
-  const platform::FileChoice choice = dialogs.GetFileOpenName(
-      QStringLiteral("打开文件"), QStringLiteral("TXT"),
-      QStringLiteral("Excel文件 (*.xls;*.xlsx),*.xls;*.xlsx,文本文件 (*.TXT),*.TXT"));
-  if (choice.rc != 1) {
-    dialogs.MessageBox(QStringLiteral("信息提示"), QStringLiteral("没有指定导入文件!"));
-    return;
-  }
+  const std::optional<QString> path =
+      common::askListFile(QStringLiteral("TXT"), common::nameListFilter());
+  if (!path) return;
   QString error;
   // The list is read whole first: nothing of it stays open, however the match ends.
-  const std::optional<NameList> list = readNameList(choice.path, &error);
+  const std::optional<NameList> list = readNameList(*path, &error);
   if (!list) {
     dialogs.MessageBox(kTip, error);
     return;
@@ -647,21 +643,17 @@ void w_frn::cb_4_clicked() {
     }
     append = true;
   }
-  const platform::FileChoice choice = dialogs.GetFileOpenName(
-      QStringLiteral("打开文件"), QStringLiteral("TXT"),
-      QStringLiteral("Excel文件 (*.xls;*.xlsx),*.xls;*.xlsx,文本文件 (*.TXT),*.TXT"));
-  if (choice.rc != 1) {
-    dialogs.MessageBox(QStringLiteral("信息提示"), QStringLiteral("没有指定导入文件!"));
-    return;
-  }
+  const std::optional<QString> path =
+      common::askListFile(QStringLiteral("TXT"), common::nameListFilter());
+  if (!path) return;
   vpb_1->setMaximum(static_cast<int>(std::min<qsizetype>(rows, INT_MAX)));
-  const QString cannotOpen = QStringLiteral("文件不能打开：") + choice.path;
+  const QString cannotOpen = QStringLiteral("文件不能打开：") + *path;
   const QString filen = QStringLiteral("filen");
 
   dw_1->SetRedraw(false);
-  if (common::isWorkbookFile(choice.path)) {
+  if (common::isWorkbookFile(*path)) {
     platform::Workbook book;
-    if (!book.open(choice.path) || !book.firstSheet()) {
+    if (!book.open(*path) || !book.firstSheet()) {
       dw_1->SetRedraw(true);
       dialogs.MessageBox(kTip, cannotOpen);
       return;
@@ -676,7 +668,7 @@ void w_frn::cb_4_clicked() {
     }
   } else {
     QStringList lines;
-    if (!platform::readTextLines(choice.path, &lines)) {
+    if (!platform::readTextLines(*path, &lines)) {
       dw_1->SetRedraw(true);
       dialogs.MessageBox(kTip, cannotOpen);
       return;
