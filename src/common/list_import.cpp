@@ -74,35 +74,47 @@ std::optional<QString> askListFile(const QString& extension, const QString& filt
   return choice.path;
 }
 
+namespace {
+
+// Reads the active sheet's rows through `readRow`; empty when the file cannot be read. The
+// window takes no input meanwhile.
+std::optional<std::vector<GridFields>> readListRows(const QString& path,
+                                                    const SheetRowReader& readRow,
+                                                    QWidget* window) {
+  platform::EscMonitor busy(window);
+  platform::Workbook book;
+  if (!book.open(path) || !book.activeSheet()) return std::nullopt;
+  const platform::Worksheet& sheet = *book.activeSheet();
+  std::vector<GridFields> rows;
+  const QString counting = QStringLiteral("正在导入...");
+  for (int k = 1;; ++k) {
+    std::optional<GridFields> row = readRow(sheet, k);
+    if (!row) break;
+    rows.push_back(std::move(*row));
+    if (showCount(k)) platform::SetMicroHelp(counting + QString::number(k));
+    if (k % 4096 == 0) platform::yieldEvents();
+  }
+  return rows;
+}
+
+}  // namespace
+
 qsizetype f_import_excel(const ListImport& spec) {
   auto& dialogs = Services::dialogs();
   const std::optional<QString> path = askListFile(QStringLiteral("xls"), listFileFilter());
   if (!path) return -1;
 
   FlagGuard running(spec.running, false);
-  platform::EscMonitor busy(spec.window);
-  platform::Workbook book;
-  if (!book.open(*path) || !book.activeSheet()) {
+  std::optional<std::vector<GridFields>> rows = readListRows(*path, spec.readRow, spec.window);
+  if (!rows) {
     dialogs.MessageBox(kTip, QStringLiteral("文件不能打开：") + *path);
     return -1;
   }
-  const platform::Worksheet& sheet = *book.activeSheet();
-
-  std::vector<GridFields> rows;
-  const QString counting = QStringLiteral("正在导入...");
-  for (int k = 1;; ++k) {
-    std::optional<GridFields> row = spec.readRow(sheet, k);
-    if (!row) break;
-    rows.push_back(std::move(*row));
-    if (showCount(k)) platform::SetMicroHelp(counting + QString::number(k));
-    if (k % 4096 == 0) platform::yieldEvents();
-  }
-  book.quit();
 
   platform::DataWindow& dw = *spec.dw;
-  const qsizetype count = static_cast<qsizetype>(rows.size());
+  const qsizetype count = static_cast<qsizetype>(rows->size());
   dw.SetRedraw(false);
-  const qsizetype added = dw.ImportRows(std::move(rows), !spec.append);
+  const qsizetype added = dw.ImportRows(std::move(*rows), !spec.append);
   dw.SetRedraw(true);
   platform::SetMicroHelp(QString());
   if (added < 0) {

@@ -710,7 +710,10 @@ void w_frn::cb_13_clicked() {
         kTip, QStringLiteral("按确定将删除文件，而且不能从回收站还原文件（") + path + QStringLiteral("。）"),
         platform::Icon::Question, platform::Buttons::OKCancel);
     if (answer != 1) continue;
-    if (QFile::remove(path))
+    // The file system would remove a read-only file all the same: its owner's write bit
+    // is the user's own protection, as everywhere in the program.
+    const bool writable = info.isSymLink() || info.permission(QFile::WriteOwner);
+    if (writable && QFile::remove(path))
       dw_1->DeleteRow(i);
     else
       dialogs.MessageBox(kTip, QStringLiteral("删除失败"));

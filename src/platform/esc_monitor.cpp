@@ -44,7 +44,11 @@ bool EscMonitor::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
     case QEvent::Shortcut:
+      return true;
     case QEvent::Close:
+      // Refused, not merely swallowed: an accepted close would delete the window while
+      // the run still works on it.
+      event->ignore();
       return true;
     default:
       return false;

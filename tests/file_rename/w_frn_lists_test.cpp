@@ -410,10 +410,38 @@ TEST_F(FrnLists, DeleteSelectedFilesAsksForEachFromTheBottomUp) {
   EXPECT_TRUE(QFile::exists(dir + "c.jpg"));
   EXPECT_TRUE(QDir(dir + "folder").exists());
 
+  // A read-only file is not deleted, although the file system would let it go.
+  d.clear();
+  QFile::setPermissions(dir + "c.jpg", QFile::ReadOwner);
+  w->dw_1->SelectRow(0, false);
+  w->dw_1->SelectRow(3, true);
+  d.answerBox(1);
+  w->cb_13_clicked();
+  EXPECT_EQ(d.boxes().last(), "提示|删除失败");
+  EXPECT_TRUE(QFile::exists(dir + "c.jpg"));
+  EXPECT_EQ(w->dw_1->RowCount(), 5);
+
   d.clear();
   w->dw_1->SelectRow(0, false);
   w->cb_13_clicked();
   EXPECT_EQ(d.boxes(), QStringList{"没有选择要删除的文件|请按住Ctrl键或Shift键后，用鼠标左键选择"});
+}
+
+TEST_F(FrnLists, TheWindowCannotBeClosedWhileAListGoesIn) {
+  const QString path = list("paths.txt", "/a/1.jpg\n/a/2.jpg\n/a/3.jpg\n");
+  bool closed = true;
+  harness::frame().onMicroHelp = [&](const QString& text) {
+    if (text == "正在导入...2") closed = w->close();
+  };
+  harness::dialogs().answerOpen(path);
+  w->cb_16_clicked();
+  harness::frame().onMicroHelp = nullptr;
+  EXPECT_FALSE(closed);
+  ASSERT_TRUE(w);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->dw_1->RowCount(), 3);
+  EXPECT_TRUE(w->close());  // and afterwards it can
 }
 
 TEST_F(FrnLists, ExplorerShowsTheTargetElseTheSource) {
