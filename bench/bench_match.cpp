@@ -88,8 +88,7 @@ void BM_NameListMatchVsSortJoin(benchmark::State& state) {
     dw.ImportRows(fx.gridRows, false);
 
     auto t0 = Clock::now();
-    QString error;
-    const auto list = file_rename::readNameList(fx.listPath, &error);
+    const auto list = file_rename::readNameList(fx.listPath);
     if (!list) {
       state.SkipWithError("the list could not be read");
       return;

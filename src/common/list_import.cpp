@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include "common/w_cjwjj.h"
 #include "platform/clock.h"
@@ -22,26 +23,6 @@ namespace {
 
 const QString kTip = QStringLiteral("提示");
 const QString kInfo = QStringLiteral("信息提示");
-
-// Restores a flag on every way out of a scope.
-class FlagGuard {
- public:
-  FlagGuard(bool* flag, bool during) : flag_(flag) {
-    if (flag_) {
-      old_ = *flag_;
-      *flag_ = during;
-    }
-  }
-  ~FlagGuard() {
-    if (flag_) *flag_ = old_;
-  }
-  FlagGuard(const FlagGuard&) = delete;
-  FlagGuard& operator=(const FlagGuard&) = delete;
-
- private:
-  bool* flag_;
-  bool old_ = true;
-};
 
 // The status line counts every row of a short list, and every thousandth of a long one:
 // writing it a million times would cost more than the import.
@@ -61,6 +42,10 @@ bool isWorkbookFile(const QString& path) {
 
 QString nameListFilter() {
   return QStringLiteral("Excel文件 (*.xls;*.xlsx),*.xls;*.xlsx,文本文件 (*.TXT),*.TXT");
+}
+
+void sayCannotOpen(const QString& path) {
+  Services::dialogs().MessageBox(kTip, QStringLiteral("文件不能打开：") + path);
 }
 
 std::optional<QString> askListFile(const QString& extension, const QString& filter) {
@@ -104,10 +89,11 @@ qsizetype f_import_excel(const ListImport& spec) {
   const std::optional<QString> path = askListFile(QStringLiteral("xls"), listFileFilter());
   if (!path) return -1;
 
-  FlagGuard running(spec.running, false);
+  bool noGuard = true;
+  const QScopedValueRollback<bool> running(spec.running ? *spec.running : noGuard, false);
   std::optional<std::vector<GridFields>> rows = readListRows(*path, spec.readRow, spec.window);
   if (!rows) {
-    dialogs.MessageBox(kTip, QStringLiteral("文件不能打开：") + *path);
+    sayCannotOpen(*path);
     return -1;
   }
 

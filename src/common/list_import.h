@@ -36,6 +36,8 @@ bool isWorkbookFile(const QString& path);
 std::optional<QString> askListFile(const QString& extension, const QString& filter);
 // The filter of the name lists: workbooks first, then text lists.
 QString nameListFilter();
+// "提示" / "文件不能打开：" + path: a list that could not be read.
+void sayCannotOpen(const QString& path);
 
 struct ListImport {
   platform::DataWindow* dw = nullptr;

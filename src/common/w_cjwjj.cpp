@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "platform/text.h"
+#include "platform/window.h"
 
 namespace common {
 
@@ -30,20 +31,15 @@ NewFolder createFolder(const QString& parent, const QString& name) {
 w_cjwjj::w_cjwjj(const QString& parentFolder)
     : platform::ResponseWindow<bool>(windowClassName(), QStringLiteral("创建新文件夹"),
                                      QSize(1870, 860)) {
-  cb_2 = new platform::uo_close(this);
-  cb_2->setObjectName(QStringLiteral("cb_2"));
-  mle_1 = new QPlainTextEdit(this);
-  mle_1->setObjectName(QStringLiteral("mle_1"));
+  using platform::makeControl;
+  cb_2 = makeControl<platform::uo_close>(this, "cb_2");
+  mle_1 = makeControl<QPlainTextEdit>(this, "mle_1");
   mle_1->setTabChangesFocus(true);
   mle_1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  cb_1 = new QPushButton(QStringLiteral("创建"), this);
-  cb_1->setObjectName(QStringLiteral("cb_1"));
-  st_3 = new QLabel(QStringLiteral("文件夹名:"), this);
-  st_3->setObjectName(QStringLiteral("st_3"));
-  st_2 = new QLabel(QStringLiteral("路径:"), this);
-  st_2->setObjectName(QStringLiteral("st_2"));
-  st_1 = new QLabel(parentFolder, this);
-  st_1->setObjectName(QStringLiteral("st_1"));
+  cb_1 = makeControl<QPushButton>(this, "cb_1", QStringLiteral("创建"));
+  st_3 = makeControl<QLabel>(this, "st_3", QStringLiteral("文件夹名:"));
+  st_2 = makeControl<QLabel>(this, "st_2", QStringLiteral("路径:"));
+  st_1 = makeControl<QLabel>(this, "st_1", parentFolder);
   st_1->setWordWrap(true);
   st_1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

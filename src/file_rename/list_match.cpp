@@ -1,7 +1,6 @@
 #include "file_rename/list_match.h"
 
 #include <QHash>
-#include <QStringView>
 #include <cmath>
 
 #include "common/list_import.h"
@@ -74,15 +73,11 @@ QString matchKey(const QString& name, const QString& suffix) {
   return name + QLatin1Char('.') + suffix;
 }
 
-std::optional<NameList> readNameList(const QString& path, QString* errorText) {
+std::optional<NameList> readNameList(const QString& path) {
   NameList list;
-  const QString cannotOpen = QStringLiteral("文件不能打开：") + path;
   if (common::isWorkbookFile(path)) {
     platform::Workbook book;
-    if (!book.open(path) || !book.firstSheet()) {
-      if (errorText) *errorText = cannotOpen;
-      return std::nullopt;
-    }
+    if (!book.open(path) || !book.firstSheet()) return std::nullopt;
     const platform::Worksheet& sheet = *book.firstSheet();
     list.fromWorkbook = true;
     list.names.reserve(static_cast<size_t>(sheet.rowCount()));
@@ -94,17 +89,12 @@ std::optional<NameList> readNameList(const QString& path, QString* errorText) {
     return list;
   }
   QStringList lines;
-  if (!platform::readTextLines(path, &lines)) {
-    if (errorText) *errorText = cannotOpen;
-    return std::nullopt;
-  }
-  list.names.reserve(static_cast<size_t>(lines.size()));
-  for (const QString& line : lines) {
-    QString name = lineName(line);
-    if (!name.isEmpty()) list.names.push_back(std::move(name));
-  }
+  if (!platform::readTextLines(path, &lines)) return std::nullopt;
+  list.names = namesFromLines(lines, lines.size());
   return list;
 }
+
+platform::RowFilter foundRows() { return platform::RowFilter::equals(QStringLiteral("jg"), kFound); }
 
 MatchOutcome markListedRows(platform::DataWindow& dw, const NameList& list,
                             const QString& suffix, const MatchCallbacks& callbacks) {
@@ -157,6 +147,7 @@ void keepFoundRows(platform::DataWindow& dw) {
 
 std::vector<QString> namesFromLines(const QStringList& lines, qsizetype rows) {
   std::vector<QString> names;
+  names.reserve(static_cast<size_t>(std::min(rows, lines.size())));
   for (const QString& line : lines) {
     if (static_cast<qsizetype>(names.size()) >= rows) break;
     QString name = lineName(line);

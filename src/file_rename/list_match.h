@@ -14,6 +14,7 @@
 
 namespace platform {
 class DataWindow;
+class RowFilter;
 class Worksheet;
 }  // namespace platform
 
@@ -34,8 +35,11 @@ struct NameList {
 
 // Reads a name list whole. Workbook: column 1 of the first sheet from row 1 down to the
 // first cell without a value, each value's text unchanged. Text: the non-empty lineName
-// of every line. Empty (errorText set) when the file cannot be read.
-std::optional<NameList> readNameList(const QString& path, QString* errorText);
+// of every line. Empty when the file cannot be read.
+std::optional<NameList> readNameList(const QString& path);
+
+// The rows a match marked "找到".
+platform::RowFilter foundRows();
 
 struct MatchCallbacks {
   // Asked before every entry; true stops the match at once.

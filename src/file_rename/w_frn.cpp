@@ -40,13 +40,6 @@ namespace {
 const QString kTip = QStringLiteral("提示");
 const QString kNoSource = QStringLiteral("还没有源文件");
 
-template <class T, class... A>
-T* make(QWidget* parent, const char* name, A&&... args) {
-  T* w = new T(std::forward<A>(args)..., parent);
-  w->setObjectName(QLatin1String(name));
-  return w;
-}
-
 std::vector<platform::ColumnDef> frn1() {
   using platform::ColumnType;
   return {
@@ -81,55 +74,55 @@ w_frn::w_frn()
 void w_frn::createControls() {
   using platform::uo_button;
   using platform::uo_close;
-  cb_15 = make<uo_button>(this, "cb_15");
-  cb_6 = make<QPushButton>(this, "cb_6", QStringLiteral("复制"));
-  cb_17 = make<uo_button>(this, "cb_17");
-  cb_16 = make<uo_button>(this, "cb_16");
-  cb_14 = make<QPushButton>(this, "cb_14", QStringLiteral("删除选中行"));
-  cb_13 = make<QPushButton>(this, "cb_13", QStringLiteral("删除选中文件"));
-  cb_12 = make<QPushButton>(this, "cb_12", QStringLiteral("打开资源管理器"));
-  cbx_4 = make<QCheckBox>(this, "cbx_4", QStringLiteral("包括隐藏文件"));
-  cb_11 = make<QPushButton>(this, "cb_11", QStringLiteral("另存为"));
-  cb_10 = make<QPushButton>(this, "cb_10", QStringLiteral("导入名单筛选源文件"));
-  rb_8 = make<QRadioButton>(this, "rb_8", QStringLiteral("否"));
-  rb_7 = make<QRadioButton>(this, "rb_7", QStringLiteral("是"));
-  vpb_1 = make<QProgressBar>(this, "vpb_1");
-  cb_9 = make<QPushButton>(this, "cb_9", QStringLiteral("创建文件夹"));
-  rb_4 = make<QRadioButton>(this, "rb_4", QStringLiteral("过滤"));
-  rb_3 = make<QRadioButton>(this, "rb_3", QStringLiteral("不过滤"));
-  sle_1 = make<QLineEdit>(this, "sle_1");
-  st_5 = make<QLabel>(this, "st_5", QStringLiteral("源文件名包含"));
-  em_4 = make<QSpinBox>(this, "em_4");
-  st_4 = make<QLabel>(this, "st_4", QStringLiteral("Excel文件导入列1至"));
-  cb_7 = make<uo_close>(this, "cb_7");
-  cbx_3 = make<QCheckBox>(this, "cbx_3", QStringLiteral("保留源文件夹子目录结构"));
-  pb_1 = make<QPushButton>(this, "pb_1", QStringLiteral("3、选择目标文件夹"));
-  cb_3 = make<QPushButton>(this, "cb_3", QStringLiteral("4、执行"));
-  rb_6 = make<QRadioButton>(this, "rb_6", QStringLiteral("复制"));
-  rb_5 = make<QRadioButton>(this, "rb_5", QStringLiteral("移动"));
-  cbx_2 = make<QCheckBox>(this, "cbx_2", QStringLiteral("包括子文件夹"));
-  cbx_1 = make<QCheckBox>(this, "cbx_1", QStringLiteral("累加"));
-  cb_8 = make<QPushButton>(this, "cb_8", QStringLiteral("清空"));
-  cb_5 = make<QPushButton>(this, "cb_5", QStringLiteral("预览"));
-  st_3 = make<QLabel>(this, "st_3", QStringLiteral("标志字符"));
-  st_2 = make<QLabel>(this, "st_2", QStringLiteral("截取长度"));
-  st_1 = make<QLabel>(this, "st_1", QStringLiteral("从第几个开始截取"));
-  em_3 = make<QLineEdit>(this, "em_3");
-  em_2 = make<QLineEdit>(this, "em_2");
-  em_1 = make<QLineEdit>(this, "em_1");
-  ddlb_1 = make<QComboBox>(this, "ddlb_1");
-  rb_2 = make<QRadioButton>(this, "rb_2", QStringLiteral("按目标文件名操作"));
-  rb_1 = make<QRadioButton>(this, "rb_1", QStringLiteral("按源文件名操作"));
-  cb_4 = make<QPushButton>(this, "cb_4", QStringLiteral("导入新文件名"));
-  cb_2 = make<QPushButton>(this, "cb_2", QStringLiteral("导出源文件名"));
-  dw_1 = make<platform::DataWindow>(this, "dw_1");
-  lb_1 = make<QListWidget>(this, "lb_1");
-  cb_1 = make<QPushButton>(this, "cb_1", QStringLiteral("1、选择源文件夹"));
-  gb_1 = make<QGroupBox>(this, "gb_1", QStringLiteral("2、对应表操作"));
-  gb_2 = make<QGroupBox>(this, "gb_2", QStringLiteral("2、字符串操作"));
-  gb_3 = make<QGroupBox>(this, "gb_3", QStringLiteral("操作方式"));
-  gb_4 = make<QGroupBox>(this, "gb_4", QStringLiteral("是否过滤"));
-  gb_5 = make<QGroupBox>(this, "gb_5", QStringLiteral("是否覆盖同名文件"));
+  cb_15 = platform::makeControl<uo_button>(this, "cb_15");
+  cb_6 = platform::makeControl<QPushButton>(this, "cb_6", QStringLiteral("复制"));
+  cb_17 = platform::makeControl<uo_button>(this, "cb_17");
+  cb_16 = platform::makeControl<uo_button>(this, "cb_16");
+  cb_14 = platform::makeControl<QPushButton>(this, "cb_14", QStringLiteral("删除选中行"));
+  cb_13 = platform::makeControl<QPushButton>(this, "cb_13", QStringLiteral("删除选中文件"));
+  cb_12 = platform::makeControl<QPushButton>(this, "cb_12", QStringLiteral("打开资源管理器"));
+  cbx_4 = platform::makeControl<QCheckBox>(this, "cbx_4", QStringLiteral("包括隐藏文件"));
+  cb_11 = platform::makeControl<QPushButton>(this, "cb_11", QStringLiteral("另存为"));
+  cb_10 = platform::makeControl<QPushButton>(this, "cb_10", QStringLiteral("导入名单筛选源文件"));
+  rb_8 = platform::makeControl<QRadioButton>(this, "rb_8", QStringLiteral("否"));
+  rb_7 = platform::makeControl<QRadioButton>(this, "rb_7", QStringLiteral("是"));
+  vpb_1 = platform::makeControl<QProgressBar>(this, "vpb_1");
+  cb_9 = platform::makeControl<QPushButton>(this, "cb_9", QStringLiteral("创建文件夹"));
+  rb_4 = platform::makeControl<QRadioButton>(this, "rb_4", QStringLiteral("过滤"));
+  rb_3 = platform::makeControl<QRadioButton>(this, "rb_3", QStringLiteral("不过滤"));
+  sle_1 = platform::makeControl<QLineEdit>(this, "sle_1");
+  st_5 = platform::makeControl<QLabel>(this, "st_5", QStringLiteral("源文件名包含"));
+  em_4 = platform::makeControl<QSpinBox>(this, "em_4");
+  st_4 = platform::makeControl<QLabel>(this, "st_4", QStringLiteral("Excel文件导入列1至"));
+  cb_7 = platform::makeControl<uo_close>(this, "cb_7");
+  cbx_3 = platform::makeControl<QCheckBox>(this, "cbx_3", QStringLiteral("保留源文件夹子目录结构"));
+  pb_1 = platform::makeControl<QPushButton>(this, "pb_1", QStringLiteral("3、选择目标文件夹"));
+  cb_3 = platform::makeControl<QPushButton>(this, "cb_3", QStringLiteral("4、执行"));
+  rb_6 = platform::makeControl<QRadioButton>(this, "rb_6", QStringLiteral("复制"));
+  rb_5 = platform::makeControl<QRadioButton>(this, "rb_5", QStringLiteral("移动"));
+  cbx_2 = platform::makeControl<QCheckBox>(this, "cbx_2", QStringLiteral("包括子文件夹"));
+  cbx_1 = platform::makeControl<QCheckBox>(this, "cbx_1", QStringLiteral("累加"));
+  cb_8 = platform::makeControl<QPushButton>(this, "cb_8", QStringLiteral("清空"));
+  cb_5 = platform::makeControl<QPushButton>(this, "cb_5", QStringLiteral("预览"));
+  st_3 = platform::makeControl<QLabel>(this, "st_3", QStringLiteral("标志字符"));
+  st_2 = platform::makeControl<QLabel>(this, "st_2", QStringLiteral("截取长度"));
+  st_1 = platform::makeControl<QLabel>(this, "st_1", QStringLiteral("从第几个开始截取"));
+  em_3 = platform::makeControl<QLineEdit>(this, "em_3");
+  em_2 = platform::makeControl<QLineEdit>(this, "em_2");
+  em_1 = platform::makeControl<QLineEdit>(this, "em_1");
+  ddlb_1 = platform::makeControl<QComboBox>(this, "ddlb_1");
+  rb_2 = platform::makeControl<QRadioButton>(this, "rb_2", QStringLiteral("按目标文件名操作"));
+  rb_1 = platform::makeControl<QRadioButton>(this, "rb_1", QStringLiteral("按源文件名操作"));
+  cb_4 = platform::makeControl<QPushButton>(this, "cb_4", QStringLiteral("导入新文件名"));
+  cb_2 = platform::makeControl<QPushButton>(this, "cb_2", QStringLiteral("导出源文件名"));
+  dw_1 = platform::makeControl<platform::DataWindow>(this, "dw_1");
+  lb_1 = platform::makeControl<QListWidget>(this, "lb_1");
+  cb_1 = platform::makeControl<QPushButton>(this, "cb_1", QStringLiteral("1、选择源文件夹"));
+  gb_1 = platform::makeControl<QGroupBox>(this, "gb_1", QStringLiteral("2、对应表操作"));
+  gb_2 = platform::makeControl<QGroupBox>(this, "gb_2", QStringLiteral("2、字符串操作"));
+  gb_3 = platform::makeControl<QGroupBox>(this, "gb_3", QStringLiteral("操作方式"));
+  gb_4 = platform::makeControl<QGroupBox>(this, "gb_4", QStringLiteral("是否过滤"));
+  gb_5 = platform::makeControl<QGroupBox>(this, "gb_5", QStringLiteral("是否覆盖同名文件"));
 
   cb_16->setText(QStringLiteral("1、导入文件"));
   cb_16->setTag(QStringLiteral(
@@ -589,11 +582,10 @@ void w_frn::cb_10_clicked() {
   const std::optional<QString> path =
       common::askListFile(QStringLiteral("TXT"), common::nameListFilter());
   if (!path) return;
-  QString error;
   // The list is read whole first: nothing of it stays open, however the match ends.
-  const std::optional<NameList> list = readNameList(*path, &error);
+  const std::optional<NameList> list = readNameList(*path);
   if (!list) {
-    dialogs.MessageBox(kTip, error);
+    common::sayCannotOpen(*path);
     return;
   }
 
@@ -619,7 +611,7 @@ void w_frn::cb_10_clicked() {
       kTip, QStringLiteral("按确定将过滤丢未找到的记录，否则将删除未找到的记录(只在数据窗口中删除)"),
       platform::Icon::Exclamation, platform::Buttons::OKCancel, 2);
   if (answer == 1) {
-    dw_1->SetFilter(platform::RowFilter::equals(QStringLiteral("jg"), QStringLiteral("找到")));
+    dw_1->SetFilter(foundRows());
     dw_1->Filter();
     setBar(n);
     rb_3->setChecked(false);
@@ -647,7 +639,6 @@ void w_frn::cb_4_clicked() {
       common::askListFile(QStringLiteral("TXT"), common::nameListFilter());
   if (!path) return;
   vpb_1->setMaximum(static_cast<int>(std::min<qsizetype>(rows, INT_MAX)));
-  const QString cannotOpen = QStringLiteral("文件不能打开：") + *path;
   const QString filen = QStringLiteral("filen");
 
   dw_1->SetRedraw(false);
@@ -655,7 +646,7 @@ void w_frn::cb_4_clicked() {
     platform::Workbook book;
     if (!book.open(*path) || !book.firstSheet()) {
       dw_1->SetRedraw(true);
-      dialogs.MessageBox(kTip, cannotOpen);
+      common::sayCannotOpen(*path);
       return;
     }
     const platform::Worksheet& sheet = *book.firstSheet();
@@ -670,7 +661,7 @@ void w_frn::cb_4_clicked() {
     QStringList lines;
     if (!platform::readTextLines(*path, &lines)) {
       dw_1->SetRedraw(true);
-      dialogs.MessageBox(kTip, cannotOpen);
+      common::sayCannotOpen(*path);
       return;
     }
     const std::vector<QString> names = namesFromLines(lines, rows);
@@ -734,7 +725,7 @@ void w_frn::rb_4_clicked() {
   }
   const QString t = platform::Trim(sle_1->text());
   if (t.isEmpty()) {
-    dw_1->SetFilter(platform::RowFilter::equals(QStringLiteral("jg"), QStringLiteral("找到")));
+    dw_1->SetFilter(foundRows());
     dw_1->Filter();
     platform::SetMicroHelp(QStringLiteral("提示在过滤的文件名为空的情况下，就过滤丢未找到的记录"));
     return;

@@ -107,6 +107,15 @@ auto openResponse(Args&&... args) {
   return w.result();
 }
 
+// Makes a control of a window under its design name, e.g. makeControl<QPushButton>(this,
+// "cb_1", text); the arguments before the parent go to the control's constructor.
+template <class T, class... A>
+T* makeControl(QWidget* parent, const char* name, A&&... args) {
+  T* w = new T(std::forward<A>(args)..., parent);
+  w->setObjectName(QLatin1String(name));
+  return w;
+}
+
 // The control of a window by its name, e.g. control<QPushButton>(w, "cb_1").
 template <class T = QWidget>
 T* control(QWidget* window, const QString& name) {
