@@ -159,7 +159,7 @@ void BM_ScanOnlyVsFind(benchmark::State& state) {
     const common::ScanStatus status = common::scanFolderRows(
         root, o,
         [&](qint64 xh, const QString& ypath, const std::optional<QString>& zml,
-            QStringView filey) {
+            QStringView filey, qint64) {
           if (rows) rows->add(xh, ypath, zml, filey);
         });
     const double s = secondsSince(t0);
@@ -171,6 +171,68 @@ void BM_ScanOnlyVsFind(benchmark::State& state) {
 BENCHMARK(BM_ScanOnlyVsFind)->Args({100000, 0})->Args({100000, 1})
     ->ArgNames({"files", "columns"})->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(7);
+
+// The timed batch list's scan: every file of the tree measured as it is listed, against
+// `find -printf '%s'`, which stats every file as well. 100,000 files of 1 to 4,000 bytes in
+// 400 folders (twenty top folders of twenty), made once.
+constexpr int kSizedFiles = 100000;
+constexpr int kSizedFolders = 400;
+
+struct SizedTree {
+  std::unique_ptr<QTemporaryDir> dir;
+  qint64 bytes = 0;
+};
+
+const SizedTree& sizedTree() {
+  static SizedTree tree;
+  if (tree.dir) return tree;
+  tree.dir = std::make_unique<QTemporaryDir>();
+  const int perFolder = kSizedFiles / kSizedFolders;
+  const QByteArray filler(4000, 'x');
+  for (int d = 0; d < kSizedFolders; ++d) {
+    const QString folder = tree.dir->path() +
+                           QStringLiteral("/Top%1/Folder %2").arg(d / 20, 2, 10, QLatin1Char('0')).arg(d % 20);
+    QDir().mkpath(folder);
+    for (int f = 0; f < perFolder; ++f) {
+      const int size = 1 + (d * perFolder + f) * 37 % 4000;
+      const QString name = folder + QStringLiteral("/file_%1.dat").arg(f, 3, 10, QLatin1Char('0'));
+      const int fd = ::open(QFile::encodeName(name).constData(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0 || ::write(fd, filler.constData(), size_t(size)) != size) std::abort();
+      ::close(fd);
+      tree.bytes += size;
+    }
+  }
+  return tree;
+}
+
+void BM_ScanWithSizesVsFind(benchmark::State& state) {
+  const SizedTree& tree = sizedTree();
+  const QString root = tree.dir->path();
+  const QString find = QStringLiteral("find '%1' -type f -printf '%s\\n' > /dev/null").arg(root);
+  common::ScanOptions o;
+  o.includeSubfolders = true;
+  o.measureSizes = true;
+  timeCommand(find);
+  Pairs pairs;
+  for (auto _ : state) {
+    qint64 rows = 0;
+    const auto t0 = Clock::now();
+    const common::ScanStatus status = common::scanFolderRows(
+        root, o,
+        [&](qint64, const QString&, const std::optional<QString>&, QStringView, qint64 size) {
+          rows += size >= 0;
+        });
+    const double s = secondsSince(t0);
+    if (status.files != kSizedFiles || rows != kSizedFiles || status.bytes != tree.bytes ||
+        status.unmeasured != 0)
+      std::abort();
+    pairs.add(state, s, timeCommand(find));
+  }
+  pairs.report(state);
+}
+BENCHMARK(BM_ScanWithSizesVsFind)->Name("recursive scan with sizes of 100,000 files")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
 

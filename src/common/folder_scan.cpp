@@ -48,6 +48,7 @@ struct Entry {
   QString key;      // names with other characters: the text the sorted list compares
   QString folded;   // ... and that text without case
   QByteArray raw;   // folders: the name as the file system holds it
+  qint64 size = -1; // files, when measuring: bytes, -1 when the file could not be measured
   bool folder = false;
   bool ascii = false;
 
@@ -198,9 +199,10 @@ struct FolderId {
 // `keepGoing` is asked after every entry; when it says no, the listing ends early.
 // `scratch` holds the entries as they come; its memory serves folder after folder.
 template <typename KeepGoing>
-bool readFolder(int fd, bool includeHidden, bool wantFolders, std::vector<Entry>* scratch,
+bool readFolder(int fd, const ScanOptions& options, bool wantFolders, std::vector<Entry>* scratch,
                 std::vector<Entry>* out, FolderNames* names, qint64* looked,
                 KeepGoing&& keepGoing) {
+  const bool includeHidden = options.includeHidden;
   DIR* dir = fdopendir(fd);
   if (!dir) {
     ::close(fd);
@@ -243,11 +245,14 @@ bool readFolder(int fd, bool includeHidden, bool wantFolders, std::vector<Entry>
     } else if (type != DT_REG) {
       continue;  // devices, pipes and sockets are no files to rename
     }
-    if (!includeHidden) {
-      if (!haveTarget && fstatat(dirfd(dir), n, &st, 0) != 0) continue;
-      if (!(st.st_mode & S_IWUSR)) continue;  // read-only
-    }
+    // One look at the file (links followed) judges read-only and measures alike. A file
+    // that cannot be looked at is left out when its write bit decides, and listed
+    // unmeasured otherwise: in a folder that may be read but not searched, for one.
+    if (!haveTarget && (!includeHidden || options.measureSizes))
+      haveTarget = fstatat(dirfd(dir), n, &st, 0) == 0;
+    if (!includeHidden && (!haveTarget || !(st.st_mode & S_IWUSR))) continue;  // read-only
     scratch->push_back(makeEntry(QByteArrayView(n), false, names));
+    if (options.measureSizes && haveTarget) scratch->back().size = qint64(st.st_size);
   }
   closedir(dir);
   pointAt(scratch, *names);
@@ -320,7 +325,7 @@ ScanStatus scanFolderRows(const QString& folder, const ScanOptions& options,
     Level& l = stack.back();
     struct stat st;
     if (fstat(topFd, &st) == 0) l.id = FolderId{st.st_dev, st.st_ino};
-    if (!readFolder(topFd, options.includeHidden, options.includeSubfolders, &scratch,
+    if (!readFolder(topFd, options, options.includeSubfolders, &scratch,
                     &l.entries, &l.names, &looked, [&] { return tick(top); }))
       return result;
     l.raw = topRaw;
@@ -341,8 +346,14 @@ ScanStatus scanFolderRows(const QString& folder, const ScanOptions& options,
     }
     Entry& e = l.entries[l.next++];
     if (!e.folder) {
-      onRow(options.firstNumber + result.files, l.ypath, l.zml, e.name);
+      onRow(options.firstNumber + result.files, l.ypath, l.zml, e.name, e.size);
       ++result.files;
+      if (options.measureSizes) {
+        if (e.size >= 0)
+          result.bytes += e.size;
+        else
+          ++result.unmeasured;
+      }
       continue;
     }
 
@@ -367,7 +378,7 @@ ScanStatus scanFolderRows(const QString& folder, const ScanOptions& options,
     }
     Level sub;
     sub.path = platform::joinPath(l.path, e.name.toString());
-    if (!readFolder(fd, options.includeHidden, true, &scratch, &sub.entries, &sub.names,
+    if (!readFolder(fd, options, true, &scratch, &sub.entries, &sub.names,
                     &looked, [&] { return tick(sub.path); })) {
       ++result.unreadableFolders;
       continue;
@@ -391,9 +402,8 @@ ScanResult scanFolder(const QString& folder, const ScanOptions& options,
   ScanResult result;
   static_cast<ScanStatus&>(result) = scanFolderRows(
       folder, options,
-      [&](qint64 xh, const QString& ypath, const std::optional<QString>& zml, QStringView filey) {
-        result.rows.push_back(ScanRow{xh, ypath, filey.toString(), zml});
-      },
+      [&](qint64 xh, const QString& ypath, const std::optional<QString>& zml, QStringView filey,
+          qint64 size) { result.rows.push_back(ScanRow{xh, ypath, filey.toString(), zml, size}); },
       progress);
   return result;
 }

@@ -18,6 +18,10 @@
 // progress through a callback every few hundred entries (never once per file), in which
 // the caller may write the status line and let pending events run; returning false from
 // the callback stops the scan.
+//
+// Asked to, the scan also measures every listed file (links followed, as the file
+// operations' fileSize does), with no more than one look at the file system per file: the
+// look that judged a link or a read-only file serves as its measure too.
 
 #include <QString>
 #include <QStringView>
@@ -34,6 +38,7 @@ struct ScanRow {
   QString filey;                // the file name without folder
   std::optional<QString> zml;   // the folder below the chosen folder with a trailing "/",
                                 // "" directly in it; absent for a flat listing
+  qint64 size = -1;             // bytes; -1 when not measured or not measurable
 };
 
 struct ScanOptions {
@@ -41,6 +46,7 @@ struct ScanOptions {
   bool includeHidden = false;      // also hidden and read-only files (and hidden folders)
   qint64 firstNumber = 1;          // `xh` of the first row: the grid's row count + 1
   qint64 progressEvery = 512;      // entries between two progress reports (at least 1)
+  bool measureSizes = false;       // hand every row its file's size
 };
 
 struct ScanProgress {
@@ -59,6 +65,8 @@ struct ScanStatus {
   qint64 folders = 0;    // folders listed, the chosen one included
   qint64 unreadableFolders = 0;  // folders below the chosen one that could not be listed
   qint64 files = 0;      // rows made
+  qint64 bytes = 0;      // measuring: the sum of the sizes measured
+  qint64 unmeasured = 0; // measuring: rows whose file could not be measured (not in `bytes`)
 };
 
 struct ScanResult : ScanStatus {
@@ -69,7 +77,8 @@ struct ScanResult : ScanStatus {
 // ScanRow. The folder texts are shared by the rows of one folder; the name is a view
 // good only for the call.
 using ScanRowFn = std::function<void(qint64 xh, const QString& ypath,
-                                     const std::optional<QString>& zml, QStringView filey)>;
+                                     const std::optional<QString>& zml, QStringView filey,
+                                     qint64 size)>;
 
 // The chosen folder as the scan keeps it: without a trailing "/" (the root stays "/").
 QString sourceFolderValue(const QString& chosen);

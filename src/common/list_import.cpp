@@ -50,10 +50,11 @@ void sayCannotOpen(const QString& path) {
 
 FolderRows::FolderRows(const platform::DataWindow& dw, const QString& seqColumn,
                        const QString& folderColumn, const QString& nameColumn,
-                       const QString& subfolderColumn)
+                       const QString& subfolderColumn, bool fullPath)
     : cols_(dw.grid().emptyColumns()),
       roles_(cols_.size(), Role::None),
-      limits_(cols_.size(), 0) {
+      limits_(cols_.size(), 0),
+      fullPath_(fullPath) {
   for (size_t c = 0; c < cols_.size(); ++c) limits_[c] = dw.columnDef(int(c) + 1).limit;
   // In this order, so that a column named twice takes the later field.
   const std::pair<const QString*, Role> named[] = {{&seqColumn, Role::Seq},
@@ -61,6 +62,7 @@ FolderRows::FolderRows(const platform::DataWindow& dw, const QString& seqColumn,
                                                    {&nameColumn, Role::Name},
                                                    {&subfolderColumn, Role::Subfolder}};
   for (const auto& [name, role] : named) {
+    if (fullPath && (role == Role::Folder || role == Role::Subfolder)) continue;
     const int c = name->isEmpty() ? 0 : dw.columnNumber(*name);
     if (c > 0) roles_[size_t(c - 1)] = role;
   }
@@ -121,7 +123,17 @@ void FolderRows::add(qint64 xh, const QString& ypath, const std::optional<QStrin
         break;
       }
       case Role::Folder: field(c, QStringView(ypath)); break;
-      case Role::Name: field(c, filey); break;
+      case Role::Name:
+        if (fullPath_) {
+          // The folder ends in "/" already.
+          path_.resize(0);
+          path_ += ypath;
+          path_ += filey;
+          field(c, QStringView(path_));
+        } else {
+          field(c, filey);
+        }
+        break;
       case Role::Subfolder: field(c, zml ? std::optional<QStringView>(*zml) : std::nullopt); break;
     }
   }

@@ -40,9 +40,11 @@ class FolderRows {
  public:
   // The grid columns that take the running number, the folder, the file name and the
   // subfolder; an empty or unknown name takes nothing. Every other column stays null.
+  // With `fullPath` the name column takes the file's full path (folder and name) and
+  // the folder and subfolder columns take nothing: a list of one path per row.
   FolderRows(const platform::DataWindow& dw, const QString& seqColumn,
              const QString& folderColumn, const QString& nameColumn,
-             const QString& subfolderColumn);
+             const QString& subfolderColumn, bool fullPath = false);
 
   // One row, as scanFolderRows hands it over.
   void add(qint64 xh, const QString& ypath, const std::optional<QString>& zml, QStringView filey);
@@ -62,6 +64,8 @@ class FolderRows {
   std::vector<platform::grid_detail::Column> cols_;
   std::vector<Role> roles_;
   std::vector<int> limits_;
+  bool fullPath_ = false;
+  QString path_;  // the full path of the row being added, its memory kept row to row
   qsizetype rows_ = 0;
   bool refused_ = false;
   qsizetype refusedRow_ = 0;

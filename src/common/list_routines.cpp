@@ -26,10 +26,10 @@ QString fileUrl(const QByteArray& path) {
 
 }  // namespace
 
-bool f_folder_import(const FolderImport& spec, QString& folder) {
+bool f_folder_import(const FolderImport& spec, QString& folder, FolderImportTotals* totals) {
   QString chosen = folder;
   if (Services::dialogs().GetFolder(spec.dialogTitle, chosen) != 1) {
-    Services::dialogs().MessageBox(QStringLiteral("提示"), QStringLiteral("文件夹选择被取消"));
+    Services::dialogs().MessageBox(QStringLiteral("提示"), spec.cancelText);
     return false;
   }
   folder = sourceFolderValue(chosen);
@@ -40,8 +40,11 @@ bool f_folder_import(const FolderImport& spec, QString& folder) {
   options.includeSubfolders = spec.recursive;
   options.includeHidden = spec.includeHidden;
   options.firstNumber = dw.RowCount() + 1;
+  options.measureSizes = spec.measureSizes;
 
-  FolderRows rows(dw, spec.seqColumn, spec.folderColumn, spec.nameColumn, spec.subfolderColumn);
+  FolderRows rows(dw, spec.seqColumn, spec.folderColumn, spec.nameColumn, spec.subfolderColumn,
+                  spec.fullPath);
+  ScanStatus status;
   {
     // The window keeps painting while the scan lets events run, but takes no input:
     // a second click or a close in the middle of a scan would act on half a list.
@@ -50,8 +53,8 @@ bool f_folder_import(const FolderImport& spec, QString& folder) {
     const QString base = QStringLiteral("正在导入...");
     platform::SetMicroHelp(base);
     const auto onRow = [&](qint64 xh, const QString& ypath, const std::optional<QString>& zml,
-                           QStringView filey) { rows.add(xh, ypath, zml, filey); };
-    scanFolderRows(folder, options, onRow, [&](const ScanProgress& p) {
+                           QStringView filey, qint64) { rows.add(xh, ypath, zml, filey); };
+    status = scanFolderRows(folder, options, onRow, [&](const ScanProgress& p) {
       if (spec.recursive) {
         dots = !dots;
         platform::SetMicroHelp(dots ? QStringLiteral("正在导入......") : base);
@@ -67,12 +70,14 @@ bool f_folder_import(const FolderImport& spec, QString& folder) {
   const bool added = rows.appendTo(dw);
   dw.SetRedraw(true);
 
-  platform::SetMicroHelp(QString());
+  // A refused list leaves no progress text behind: nothing was imported.
+  if (spec.clearStatus || !added) platform::SetMicroHelp(QString());
   if (!added) {
     Services::dialogs().MessageBox(QStringLiteral("提示"), rows.refusal());
     return false;
   }
-  Services::dialogs().MessageBox(QStringLiteral("提示"), QStringLiteral("源文件夹的相关信息已导入"));
+  if (totals) *totals = FolderImportTotals{status.files, status.bytes, status.unmeasured};
+  if (!spec.doneText.isEmpty()) Services::dialogs().MessageBox(QStringLiteral("提示"), spec.doneText);
   return true;
 }
 

@@ -27,14 +27,28 @@ struct FolderImport {
   bool append = false;             // "累加": keep the rows already listed
   bool recursive = false;          // "包括子文件夹"
   bool includeHidden = false;      // "包括隐藏文件"
+  bool fullPath = false;           // the name column takes the full path (FolderRows)
+  bool measureSizes = false;       // measure every listed file (FolderImportTotals)
+  bool clearStatus = true;         // false: the status line keeps the scan's last text
+  QString cancelText = QStringLiteral("文件夹选择被取消");     // "提示" when the dialog is cancelled
+  QString doneText = QStringLiteral("源文件夹的相关信息已导入");  // "提示" after the import; empty: none
+};
+
+// What a successful folder import listed.
+struct FolderImportTotals {
+  qint64 files = 0;       // rows added
+  qint64 bytes = 0;       // with measureSizes: the sum of the sizes measured
+  qint64 unmeasured = 0;  // with measureSizes: files listed whose size could not be read
 };
 
 // Asks for a folder and lists it into the grid, one row per file, numbering on from the
 // rows shown. The chosen folder goes into `folder` (kept as it was when the dialog is
-// cancelled). False when the dialog was cancelled ("文件夹选择被取消"; the grid is then
+// cancelled). False when the dialog was cancelled ("提示" / cancelText; the grid is then
 // untouched), or when a listed field is longer than its column ("提示" / "第%1行第%2列的内容
-// 超出列宽，未导入任何行"; no scanned row is added).
-bool f_folder_import(const FolderImport& spec, QString& folder);
+// 超出列宽，未导入任何行"; no scanned row is added). On success `totals`, when given, takes
+// the scan's figures.
+bool f_folder_import(const FolderImport& spec, QString& folder,
+                     FolderImportTotals* totals = nullptr);
 
 // The file a row lists, as a file operation on that row reaches it. Folder and name are
 // taken as platform::asListed takes them (a name read from disk exactly as it stands

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -98,6 +100,12 @@ int DataWindow::SetRow(qsizetype row) {
   return 1;
 }
 
+int DataWindow::ScrollToRow(qsizetype row) {
+  if (row < 1 || row > RowCount()) return -1;
+  if (!model_->stale()) view_->scrollTo(model_->index(int(row - 1), 0), QAbstractItemView::PositionAtCenter);
+  return 1;
+}
+
 // --- drawing ---
 
 int DataWindow::SetRedraw(bool redraw) {
@@ -110,6 +118,7 @@ int DataWindow::SetRedraw(bool redraw) {
   }
   const qsizetype current = GetRow();
   if (model_->thaw() && current > 0) view_->setCurrentIndex(model_->index(int(current - 1), 0));
+  if (footerLabel_) footerDue();
   return 1;
 }
 
@@ -129,6 +138,44 @@ void DataWindow::applyZoom() {
   view_->verticalHeader()->setMinimumSectionSize(std::min(rowPx, 8));
   for (int i = 0; i < columnCount(); ++i)
     view_->setColumnWidth(i, std::max(4, unitsToPxX(columnDef(i + 1).width) * zoom_ / 100));
+}
+
+void DataWindow::setFooter(std::function<QString(const DataWindow&)> text) {
+  footer_ = std::move(text);
+  if (!footerLabel_) {
+    footerLabel_ = new QLabel(this);
+    footerLabel_->setObjectName(QStringLiteral("footer"));
+    footerLabel_->setContentsMargins(4, 1, 4, 1);
+    layout()->addWidget(footerLabel_);
+    // Any change of the rows makes the footer due; it is worked out once the changes of
+    // one script are over, so a loop over a million rows does not count them each time.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+      connect(model_, signal, this, &DataWindow::footerDue);
+    connect(model_, &QAbstractItemModel::modelReset, this, &DataWindow::footerDue);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &DataWindow::footerDue);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &DataWindow::footerDue);
+  }
+  footerLabel_->setText(footerText());
+}
+
+QString DataWindow::footerText() const { return footer_ ? footer_(*this) : QString(); }
+
+void DataWindow::footerDue() {
+  if (footerPending_) return;
+  footerPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    footerPending_ = false;
+    if (!redraw_) return;  // SetRedraw(true) brings it up to date
+    footerLabel_->setText(footerText());
+  });
+}
+
+qsizetype DataWindow::countNotNull(int column) const {
+  qsizetype n = 0;
+  const qsizetype rows = RowCount();
+  for (qsizetype r = 1; r <= rows; ++r)
+    if (!grid_.isNull(r, column)) ++n;
+  return n;
 }
 
 void DataWindow::setCurrentRowColor(const QColor& c) {

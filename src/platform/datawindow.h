@@ -13,12 +13,14 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "platform/datawindow_core.h"
 #include "platform/resize.h"
 
+class QLabel;
 class QTableView;
 
 namespace platform {
@@ -143,6 +145,8 @@ class DataWindow : public QWidget, public Zoomable {
   qsizetype GetSelectedRow(qsizetype after) const { return grid_.GetSelectedRow(after); }
   qsizetype GetRow() const { return grid_.GetRow(); }  // the current row, 0 when none
   int SetRow(qsizetype row);
+  // Scrolls shown row `row` into view. 1, or -1 when there is no such row.
+  int ScrollToRow(qsizetype row);
 
   // --- drawing ---
   int SetRedraw(bool redraw);
@@ -152,6 +156,12 @@ class DataWindow : public QWidget, public Zoomable {
   // Colour of the current row, apart from the selection highlight; invalid: none.
   void setCurrentRowColor(const QColor& c);
   QColor currentRowColor() const { return currentColor_; }
+  // A footer line under the rows, e.g. a count; `text` is asked again after the rows
+  // change, once per burst of changes and never while redraw is off.
+  void setFooter(std::function<QString(const DataWindow&)> text);
+  QString footerText() const;
+  // Shown rows whose cell in `column` is not null.
+  qsizetype countNotNull(int column) const;
 
   // --- import and export ---
   // Appends one row per line of tab-separated text (from line `startLine`); with
@@ -226,6 +236,7 @@ class DataWindow : public QWidget, public Zoomable {
 
   void deliverClick(qsizetype row, int col0, bool onHeader, Qt::KeyboardModifiers mods);
   void applyZoom();
+  void footerDue();
 
   QString dataObject_;
   GridData grid_;
@@ -236,6 +247,9 @@ class DataWindow : public QWidget, public Zoomable {
   int baseFontPoints_ = 0;
   bool redraw_ = true;
   int zoom_ = 100;
+  std::function<QString(const DataWindow&)> footer_;
+  QLabel* footerLabel_ = nullptr;
+  bool footerPending_ = false;
 };
 
 }  // namespace platform

@@ -178,6 +178,12 @@ QString GridData::displayText(qsizetype row, int column) const {
   return c ? c->textAt(id) : QString();
 }
 
+bool GridData::isNull(qsizetype row, int column) const {
+  qsizetype id;
+  const Column* c = cellAt(row, column, &id);
+  return !c || c->null[size_t(id)];
+}
+
 // --- filter and find ---
 
 int GridData::SetFilter(const RowFilter& filter) {

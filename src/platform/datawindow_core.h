@@ -94,6 +94,8 @@ class GridData {
   CellValue valueAt(qsizetype storageRow, int column) const;
   // The cell as shown: "" for null or out of range.
   QString displayText(qsizetype row, int column) const;
+  // True for a null cell and for a row or column out of range.
+  bool isNull(qsizetype row, int column) const;
   // The cells of every column, by storage index (0-based column).
   const std::vector<grid_detail::Column>& cells() const { return cols_; }
 

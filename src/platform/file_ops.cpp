@@ -324,6 +324,14 @@ std::optional<QByteArray> diskPath(const QString& shown) {
   return out;
 }
 
+std::optional<qint64> fileSize(const QString& path) {
+  if (path.isEmpty()) return std::nullopt;
+  const std::optional<QByteArray> bytes = diskPath(path);
+  struct stat st;
+  if (!bytes || ::stat(bytes->constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return qint64(st.st_size);
+}
+
 void asListed(QString* folder, QString* name) {
   if (hasOuterBlanks(*folder) && !existsAsShown(*folder)) *folder = Trim(*folder);
   if (hasOuterBlanks(*name) && !existsAsShown(joinPath(*folder, *name))) *name = Trim(*name);

@@ -76,6 +76,12 @@ QString fileNameText(QByteArrayView raw);
 // lists, and acting on either could be acting on the other.
 std::optional<QByteArray> diskPath(const QString& shown);
 
+// The size in bytes of the regular file that the shown path `path` names (a link counts as
+// the file it points to), found as diskPath finds it. None when it cannot be measured:
+// nothing there, no regular file, a folder that may not be searched, or a shown text that
+// does not say which file it is.
+std::optional<qint64> fileSize(const QString& path);
+
 // Makes a row's folder and name what the file operations take. A value is used exactly
 // as it stands when it names an existing entry so (a name read from disk); otherwise its
 // outer blanks go, as for any typed or imported value. " a.txt" thus never reaches the

@@ -1,8 +1,27 @@
 #pragma once
-// The window "定时批量处理". Its lists and plans are not built yet: it opens empty, reads
-// its settings, and in automatic mode puts the program into the notification area.
+// The window "定时批量处理": a list of source files on the left, the plans that act on it
+// (archive, delete/move/copy, network drive, program, shutdown) on the right, and the
+// schedule that runs the ticked plans as a chain at a set minute.
+
+#include <QDate>
+#include <QString>
 
 #include "platform/window.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+namespace platform {
+class DataWindow;
+class uo_button;
+class uo_close;
+}  // namespace platform
 
 namespace timed_batch {
 
@@ -10,11 +29,153 @@ class w_ysbf : public platform::SheetWindow {
   Q_OBJECT
  public:
   w_ysbf();
+  ~w_ysbf() override;
   static QString windowClassName() { return QStringLiteral("w_ysbf"); }
   void onOpen() override;
 
-  // The settings as the window read them when it opened.
-  QString pfile, gxmc, yspf, gxyf, gjsj;
+  // Instance variables of the window.
+  QString ls_path1;    // folder last chosen with "1、选择文件夹"
+  QString ls_path2;    // target folder of plan 2
+  QString ls_path3;    // parent folder last chosen with "创建文件夹" (kept apart from plan 2's)
+  QString pfile0;      // archiver setting as read at open
+  QString pfile1;      // archiver program resolved from pfile0
+  QString yspw;        // archive password, plain text, in memory only
+  QString webpw;       // share password, plain text, in memory only
+  QString webuser;     // user name of the share
+  QString sj1, sj2;    // clock minutes read by the schedule
+  bool stoday = false;
+  bool sfqd = true;    // the next click of cb_4 arms
+  qsizetype i_lng_lastrow = 0;  // anchor of Shift marking
+  bool ib_flag = false;         // the next header sort is ascending
+  QString profilemm;   // mima1.gig
+  QString profilemm2;  // mima2.gig
+  QString lsbf;        // folder of the drive mapped by plan 3
+  QString gjsj;        // automatic shutdown time as read at open
+  double filelu = 0;   // total size in bytes of the listed files, as last measured
+  int rwcs = 0;        // chains completed since arming
+  bool rw1js = false, rw2js = false, rw3js = false, rw4js = false, rw5js = false;
+  bool rwing = false;  // a chain runs
+  QDate rwrq;          // the date of "启用日期"
+  qsizetype il_found = 1;  // row where the next search starts
+  bool xhjs = true;    // no scan or import runs: the window may close
+
+  // Controls, in the order of the window's control list.
+  QLabel* st_10;
+  platform::uo_button* cb_24;
+  QLabel* st_9;
+  QPushButton* cb_23;
+  QLineEdit* sle_12;
+  platform::uo_button* cb_5;
+  QLineEdit* sle_9;
+  QLabel* st_8;
+  QLineEdit* em_2;
+  QLabel* st_7;
+  QCheckBox* rw_5;
+  platform::uo_button* cb_4;
+  platform::uo_button* cb_20;
+  platform::uo_button* cb_3;
+  platform::uo_button* cb_15;
+  platform::uo_button* cb_13;
+  platform::uo_button* cb_19;
+  platform::uo_button* cb_18;
+  platform::uo_button* cb_22;
+  platform::uo_button* cb_10;
+  platform::uo_button* cb_21;
+  QCheckBox* cbx_11;
+  QLineEdit* sle_11;
+  QLineEdit* sle_10;
+  QCheckBox* cbx_10;
+  QCheckBox* cbx_9;
+  QCheckBox* cbx_8;
+  QCheckBox* rw_3;
+  QLineEdit* sle_8;
+  QCheckBox* rw_2;
+  QLineEdit* sle_7;
+  QLabel* st_6;
+  QLineEdit* sle_6;
+  QLabel* st_4;
+  QLineEdit* sle_5;
+  QLabel* st_3;
+  QRadioButton* rb_7;
+  QRadioButton* rb_6;
+  QRadioButton* rb_5;
+  QLineEdit* sle_4;
+  QRadioButton* rb_2;
+  QRadioButton* rb_1;
+  QLabel* st_2;
+  QLineEdit* em_1;
+  QLabel* st_1;
+  QLineEdit* sle_3;
+  QCheckBox* rw_4;
+  QLineEdit* sle_2;
+  QCheckBox* rw_1;
+  QPushButton* cb_2;
+  QPushButton* cb_6;
+  platform::uo_button* cb_17;
+  platform::uo_button* cb_16;
+  QPushButton* cb_14;
+  QPushButton* cb_12;
+  QCheckBox* cbx_4;
+  QPushButton* cb_11;
+  QPushButton* cb_9;
+  QRadioButton* rb_4;
+  QRadioButton* rb_3;
+  QLineEdit* sle_1;
+  QLabel* st_5;
+  platform::uo_close* cb_7;
+  QCheckBox* cbx_2;
+  QCheckBox* cbx_1;
+  QPushButton* cb_8;
+  platform::DataWindow* dw_1;
+  QListWidget* lb_1;
+  QPushButton* cb_1;
+  QGroupBox* gb_4;
+  QGroupBox* gb_1;
+  QGroupBox* gb_2;
+  QGroupBox* gb_3;
+
+  // The source list (w_ysbf.cpp).
+  void cb_1_clicked();   // "1、选择文件夹"
+  void cb_16_clicked();  // "1、导入文件"
+  void cb_17_clicked();  // "1、粘贴导入"
+  void cb_8_clicked();   // "清空"
+  void cb_21_clicked();  // ":"
+  void cb_2_clicked();   // "反向选择"
+  void cb_14_clicked();  // "删除选中行"
+  void rb_4_clicked();   // "过滤"
+  void rb_3_clicked();   // "不过滤"
+  void cb_6_clicked();   // "复制"
+  void cb_11_clicked();  // "另存为"
+  void cb_12_clicked();  // "打开资源管理器"
+  void cb_9_clicked();   // "创建文件夹"
+  void cb_23_clicked();  // "查找"
+  void cb_24_clicked();  // "重新开始"
+  void dw_1_doubleclicked(qsizetype row);
+  // Writes the shown rows to listfile.lst in the program folder.
+  bool slistf();
+
+  // What the window shows in a password box for a stored password: never the password,
+  // never its scrambled bytes.
+  static QString passwordMask();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  // Layout (w_ysbf_layout.cpp): the controls, their places and hints, their wiring.
+  void createControls();
+  void placeControls();
+  void wireScripts();
+  void setNaturalTabOrder();
+  QButtonGroup* pair(QRadioButton* a, QRadioButton* b);
+  static constexpr char kFocusHint[] = "focusHint";
+
+  // Scripts (w_ysbf.cpp).
+  void readPasswordFiles();
+  // Sizes of the shown rows, and the message that reports them.
+  void reportTotal();
 };
 
 }  // namespace timed_batch

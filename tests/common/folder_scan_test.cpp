@@ -3,6 +3,7 @@
 #include "common/list_import.h"
 #include "common/list_routines.h"
 #include "platform/datawindow.h"
+#include "scan_tree_fixture.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,36 +22,7 @@ using common::ScanOptions;
 using common::ScanRow;
 using common::scanFolder;
 
-class FolderScan : public ::testing::Test {
- protected:
-  ~FolderScan() override { harness::removeTree(tmp.path()); }  // names that are not UTF-8 too
-
-  QTemporaryDir tmp;
-  QString root() const { return tmp.path(); }
-
-  void file(const QString& rel, int mode = 0644) {
-    const QString p = root() + u'/' + rel;
-    QDir().mkpath(QFileInfo(p).path());
-    QFile f(p);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << p.toStdString();
-    f.write("x");
-    f.close();
-    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), mode), 0);
-  }
-  void folder(const QString& rel) { ASSERT_TRUE(QDir().mkpath(root() + u'/' + rel)); }
-  void link(const QString& target, const QString& rel) {
-    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
-                        QFile::encodeName(root() + u'/' + rel).constData()),
-              0);
-  }
-
-  // "zml|filey" for every row, the flat listing's missing zml shown as "-".
-  static QStringList names(const std::vector<ScanRow>& rows) {
-    QStringList out;
-    for (const auto& r : rows) out << (r.zml ? *r.zml : QStringLiteral("-")) + u'|' + r.filey;
-    return out;
-  }
-};
+using FolderScan = ScanTree;
 
 TEST_F(FolderScan, RecursiveRowsFollowTheSortedListWithFoldersAsBracketedNames) {
   file("b.jpg");
@@ -294,7 +266,8 @@ TEST_F(FolderScan, RowReceiverSeesTheRowsScanFolderKeeps) {
     std::vector<ScanRow> got;
     const common::ScanStatus status = common::scanFolderRows(
         root(), o,
-        [&](qint64 xh, const QString& ypath, const std::optional<QString>& zml, QStringView filey) {
+        [&](qint64 xh, const QString& ypath, const std::optional<QString>& zml, QStringView filey,
+            qint64) {
           got.push_back(ScanRow{xh, ypath, filey.toString(), zml});
         });
     const auto kept = scanFolder(root(), o);
@@ -331,7 +304,8 @@ class FolderRowsIntoGrid : public FolderScan {
     o.firstNumber = dw.RowCount() + 1;
     common::scanFolderRows(
         root(), o,
-        [&](qint64 xh, const QString& ypath, const std::optional<QString>& zml, QStringView filey) {
+        [&](qint64 xh, const QString& ypath, const std::optional<QString>& zml, QStringView filey,
+            qint64) {
           rows.add(xh, ypath, zml, filey);
         });
     rows.appendTo(dw);

@@ -208,4 +208,44 @@ TEST_F(FileOps, ShownPathsFindExactlyTheFileTheyShow) {
   }
 }
 
+// A size is what the shown path names, links followed, in 64 bits; anything that is no
+// measurable regular file has none (never a number that could pass for a size).
+TEST_F(FileOps, FileSizeOfWhatAShownPathNames) {
+  put("three", "abc");
+  put("empty", "");
+  put(kGbkFolder + '/' + kGbkName, "gbk name");
+  put("twins/" + kGbkName, "gbk twin");
+  put("twins/" + kGbkText.toUtf8(), "utf8 twin");
+  ASSERT_EQ(::symlink(path("three").constData(), path("link").constData()), 0);
+  ASSERT_EQ(::symlink(path("twins").constData(), path("folderlink").constData()), 0);
+  ASSERT_EQ(::symlink(path("gone").constData(), path("dangling").constData()), 0);
+  ASSERT_EQ(::mkfifo(path("pipe").constData(), 0644), 0);
+  const int fd = ::open(path("big").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  const qint64 fiveGiB = qint64(5) << 30;  // beyond 32 bits; a hole takes no room
+  const bool big = ::ftruncate(fd, fiveGiB) == 0;
+  ::close(fd);
+
+  struct Case {
+    QString shown;
+    std::optional<qint64> size;
+  } cases[] = {
+      {"three", 3},
+      {"empty", 0},
+      {"link", 3},
+      {QStringLiteral("照片/") + kGbkText, 8},
+      {"twins/" + kGbkText, std::nullopt},  // two files show so: neither is measured
+      {"twins", std::nullopt},
+      {"folderlink", std::nullopt},
+      {"dangling", std::nullopt},
+      {"pipe", std::nullopt},
+      {"missing", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fileSize(text(c.shown)), c.size) << c.shown.toStdString();
+  EXPECT_EQ(fileSize(QString()), std::nullopt);
+  if (big) {
+    EXPECT_EQ(fileSize(text("big")), fiveGiB);
+  }
+}
+
 }  // namespace

@@ -67,7 +67,9 @@ class FreshServices : public ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo&) override {
     if (installed().dialogs && installed().dialogs->hasUnusedAnswers())
       ADD_FAILURE() << "scripted dialog answers were left unused";
-    if (installed().processes && installed().processes->hasUnusedAnswers())
+    // A test that installed the real runner has destroyed the fake.
+    if (installed().processes && &platform::Services::processes() == installed().processes &&
+        installed().processes->hasUnusedAnswers())
       ADD_FAILURE() << "scripted process answers were left unused";
     if (installed().netDrive && installed().netDrive->hasUnusedAnswers())
       ADD_FAILURE() << "scripted network drive answers were left unused";

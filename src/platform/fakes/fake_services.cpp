@@ -140,8 +140,11 @@ void FakeClock::advance(qint64 ms) {
     auto fn = next->second.fn;  // the callback may stop its own timer
     fn();
   }
-  now_ = now_.addMSecs(end - ticks_);
-  ticks_ = end;
+  // A callback that waited itself may have moved the clock past the end already.
+  if (ticks_ < end) {
+    now_ = now_.addMSecs(end - ticks_);
+    ticks_ = end;
+  }
 }
 
 bool FakeOpener::openFile(const QString& path) {

@@ -1,0 +1,90 @@
+#include "timed_batch/passwords.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace timed_batch {
+
+namespace {
+
+// The running key both directions start from: the key's bytes weighted by position,
+// wrapped by 255 (not 256) so that a non-empty key never gives 0.
+int startKey(const QByteArray& key) {
+  int k = 0;
+  for (qsizetype p = 1; p <= key.size(); ++p) {
+    k += static_cast<unsigned char>(key[p - 1]) * int(p);
+    if (k > 255) k -= 255;
+  }
+  while (k > 255) k -= 255;
+  return k;
+}
+
+}  // namespace
+
+QByteArray uf_pub_encrypt(const QByteArray& text, const QByteArray& key) {
+  int k = startKey(key);
+  QByteArray out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    int c = static_cast<unsigned char>(ch) + k;
+    if (c > 255) c -= 255;
+    out.append(static_cast<char>(c));
+    k += c;
+    if (k > 255) k -= 255;
+  }
+  return out;
+}
+
+QByteArray uf_pub_decrypt(const QByteArray& text, const QByteArray& key) {
+  int k = startKey(key);
+  QByteArray out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const int s = static_cast<unsigned char>(ch);
+    int c = s - k;
+    if (c < 0) c += 255;
+    if (c != 0) out.append(static_cast<char>(c));
+    k += s;
+    if (k > 255) k -= 255;
+  }
+  return out;
+}
+
+QByteArray passwordBytes(const QString& password) {
+  QStringEncoder gbk("GB18030");
+  return gbk.encode(password);
+}
+
+QString passwordText(const QByteArray& bytes) {
+  QStringDecoder gbk("GB18030");
+  return gbk.decode(bytes);
+}
+
+StoredPassword readPasswordFile(const QString& path, const QByteArray& key) {
+  StoredPassword stored;
+  QFile file(path);
+  stored.exists = file.exists();
+  if (!stored.exists || !file.open(QIODevice::ReadOnly)) return stored;
+  // A password file is a few bytes; a huge file at that name is not one.
+  QByteArray bytes = file.read(4096);
+  const qsizetype nul = bytes.indexOf('\0');
+  if (nul >= 0) bytes.truncate(nul);
+  stored.password = passwordText(uf_pub_decrypt(bytes, key));
+  return stored;
+}
+
+bool writePasswordFile(const QString& path, const QString& password, const QByteArray& key) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  const QByteArray bytes = uf_pub_encrypt(passwordBytes(password), key);
+  if (file.write(bytes) != bytes.size()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+}  // namespace timed_batch
