@@ -133,6 +133,7 @@ void DataWindow::applyZoom() {
   f.setPointSizeF(base * zoom_ / 100.0);
   view_->setFont(f);
   view_->horizontalHeader()->setFont(f);
+  if (footerLabel_) footerLabel_->setFont(f);
   const int rowPx = std::max(8, QFontMetrics(f).height() + 6);
   view_->verticalHeader()->setDefaultSectionSize(rowPx);
   view_->verticalHeader()->setMinimumSectionSize(std::min(rowPx, 8));
@@ -146,6 +147,7 @@ void DataWindow::setFooter(std::function<QString(const DataWindow&)> text) {
     footerLabel_ = new QLabel(this);
     footerLabel_->setObjectName(QStringLiteral("footer"));
     footerLabel_->setContentsMargins(4, 1, 4, 1);
+    footerLabel_->setFont(view_->font());
     layout()->addWidget(footerLabel_);
     // Any change of the rows makes the footer due; it is worked out once the changes of
     // one script are over, so a loop over a million rows does not count them each time.

@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -110,8 +111,17 @@ class QtDialogs final : public Dialogs {
       case Buttons::YesNoCancel: set = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}; break;
       case Buttons::RetryCancel: set = {QMessageBox::Retry, QMessageBox::Cancel}; break;
       case Buttons::AbortRetryIgnore: set = {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}; break;
+      case Buttons::YesYesToAllNoCancel:
+        set = {QMessageBox::Yes, QMessageBox::YesToAll, QMessageBox::No, QMessageBox::Cancel};
+        break;
     }
     for (auto b : set) box.addButton(b);
+    // The translation's wording of "Yes to All" differs between Qt releases; the question
+    // names its answers exactly.
+    if (buttons == Buttons::YesYesToAllNoCancel) {
+      const char* const texts[] = {"是", "全部是", "否", "取消"};
+      for (qsizetype i = 0; i < set.size(); ++i) box.button(set[i])->setText(QString::fromUtf8(texts[i]));
+    }
     if (defaultButton >= 1 && defaultButton <= set.size())
       box.setDefaultButton(set[defaultButton - 1]);
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());

@@ -10,7 +10,8 @@ class QDialog;
 namespace platform {
 
 enum class Icon { Information, StopSign, Exclamation, Question, None };
-enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+// YesYesToAllNoCancel: "是", "全部是", "否", "取消" (the replace question of a file batch).
+enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore, YesYesToAllNoCancel };
 
 // Result of a file dialog: rc is 1 when a file was chosen, 0 when cancelled, -1 on error.
 struct FileChoice {

@@ -137,6 +137,7 @@ void Schedule::disarm() {
   host_.showStatusLine(QString(), false);
   host_.showClockLine(kClockPrefix);
   armed_ = false;
+  pending_ = false;
   ++arming_;
   notify();
 }
@@ -160,10 +161,21 @@ void Schedule::tick() {
   const bool stoday = runDay(now.date());
   host_.showClockLine(clockLine());
   const QString sj1 = clockMinute(now);
-  if (!armed_ || rwing_ || sj1 != minute_ || !stoday) return;
+  if (!armed_ || rwing_) return;
+  if (pending_) {
+    if (host_.manualPlanRunning()) return;
+    pending_ = false;
+    return runChain();
+  }
+  if (sj1 != minute_ || !stoday) return;
   const QString key = now.date().toString(Qt::ISODate) + u' ' + sj1;
   if (fired_.contains(key)) return;
   fired_.insert(key);
+  // Two plans at once would work on one list: the chain waits for the one running.
+  if (host_.manualPlanRunning()) {
+    pending_ = true;
+    return;
+  }
   runChain();
 }
 

@@ -75,6 +75,8 @@ class ScheduleHost {
   // Armed: the schedule inputs are locked (ynuse(false)) and cb_4 reads "撤销".
   // Busy: a chain runs; the manual plan buttons are off and the window may not close.
   virtual void scheduleStateChanged(bool armed, bool busy) = 0;
+  // A plan started by its own button is still running: a chain due now waits for it.
+  virtual bool manualPlanRunning() const { return false; }
 };
 
 // The armed schedule and its plan chain. One per window; it lives as long as the window.
@@ -120,6 +122,8 @@ class Schedule {
   // Local dates and minutes that already started a chain: after a clock change the same
   // minute comes again, and so does it after disarming and arming within one minute.
   QSet<QString> fired_;
+  // The chain came due while a plan ran by its button; it starts once that plan ends.
+  bool pending_ = false;
 };
 
 // The open event's automatic arming is tried once per run of the program, and only with

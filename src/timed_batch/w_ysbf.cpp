@@ -28,6 +28,7 @@
 #include "platform/text.h"
 #include "platform/time_of_day.h"
 #include "platform/workbook.h"
+#include "timed_batch/archiver.h"
 #include "timed_batch/passwords.h"
 #include "timed_batch/sizes.h"
 
@@ -101,13 +102,14 @@ void w_ysbf::onOpen() {
   readPasswordFiles();
   st_7->hide();
   auto& gm = platform::globals();
-  if (gm.g_zdqd && gm.g_scdk && platform::isTimeOfDay(gjsj)) {
+  if (wantsAutomaticArming(gm.g_zdqd, gm.g_scdk, gjsj)) {
     // Once per run of the program, whatever the arming below does.
     gm.g_scdk = false;
     em_1->setText(gjsj);
     rw_5->setChecked(true);
-    platform::Frame* f = Services::frame();
-    if (f && f->addtotray()) f->setFrameVisible(false);
+    cb_4_clicked();
+    // A refused arming leaves the frame in sight, with the message that explains it.
+    hideFrameWhenArmed(schedule_->armed());
   } else {
     em_1->setText(Services::clock().now().toString(QStringLiteral("hh:mm")));
   }
@@ -138,7 +140,8 @@ void w_ysbf::readPasswordFiles() {
 }
 
 void w_ysbf::closeEvent(QCloseEvent* e) {
-  if (!xhjs) {
+  // A waiting chain or plan resumes inside this window: it must outlive the wait.
+  if (!xhjs || manualRun || schedule_->busy()) {
     tell(kTip, QStringLiteral("导入或导出操作未结束，不能关闭窗口。"));
     e->ignore();
     return;
@@ -345,11 +348,7 @@ void w_ysbf::cb_11_clicked() {
   dw_1->SaveAs(QString(), platform::SaveAsType::Text, false);
 }
 
-bool w_ysbf::slistf() {
-  if (dw_1->RowCount() < 1) return false;
-  const QString path = platform::joinPath(platform::globals().ls_path, QStringLiteral("listfile.lst"));
-  return common::writeColumnLines(*dw_1, filey(), path) == common::LinesWritten::Ok;
-}
+bool w_ysbf::slistf() { return timed_batch::slistf(platform::globals().ls_path, shownPaths()); }
 
 void w_ysbf::cb_12_clicked() { common::f_open_explorer(ls_path2, ls_path1); }
 

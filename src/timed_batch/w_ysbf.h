@@ -5,8 +5,10 @@
 
 #include <QDate>
 #include <QString>
+#include <memory>
 
 #include "platform/window.h"
+#include "timed_batch/schedule.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -154,6 +156,22 @@ class w_ysbf : public platform::SheetWindow {
   // Writes the shown rows to listfile.lst in the program folder.
   bool slistf();
 
+  // Plans 1 to 3, by the chain and by their buttons (w_ysbf_plans.cpp): true when done.
+  bool rw1();
+  bool rw2();
+  bool rw3();
+  void cb_15_clicked();  // "目标文件"
+  void cb_22_clicked();  // "2、压缩"
+  void cb_10_clicked();  // "保存" of the archive password
+  void sle_7_modified();
+  void cb_3_clicked();   // "目标文件夹"
+  void cb_18_clicked();  // "2、执行"
+  void cb_19_clicked();  // "映射"
+  void cb_5_clicked();   // "断开"
+  void cb_13_clicked();  // "保存" of the network settings
+  // A plan runs by its button: the window may not close, and the chain waits.
+  bool manualRun = false;
+
   // What the window shows in a password box for a stored password: never the password,
   // never its scrambled bytes.
   static QString passwordMask();
@@ -176,6 +194,44 @@ class w_ysbf : public platform::SheetWindow {
   void readPasswordFiles();
   // Sizes of the shown rows, and the message that reports them.
   void reportTotal();
+  // The plans' side (w_ysbf_plans.cpp).
+  QStringList shownPaths() const;
+  void markPacked(qsizetype first, qsizetype count);
+  bool runArchive(const QString& target, bool byHand);
+  int fileOperation() const;  // timed_batch::FileOperation
+  bool runFilePlan(bool byHand, const QString& target);
+
+  // The schedule (w_ysbf_schedule.cpp).
+ public:
+  void cb_4_clicked();    // "确定" arms, "撤销" disarms
+  void cbx_8_clicked();   // "启用日期"
+  void cbx_9_clicked();   // "每周"
+  void cbx_10_clicked();  // "每月"
+  void cb_20_clicked();   // "可执行文件"
+  // Plan 4 (true when done) and plan 5 of the chain.
+  bool rw4();
+  void rw5();
+  // Enables or disables the schedule's inputs; they are locked while it is armed.
+  void ynuse(bool ynen);
+  const Schedule& schedule() const { return *schedule_; }
+
+ private:
+  // What the schedule asks of the window: the plans, the lines it shows, its state.
+  class ScheduleSide final : public ScheduleHost {
+   public:
+    explicit ScheduleSide(w_ysbf& w) : w_(w) {}
+    bool runPlan(int plan) override;
+    void runShutdown() override;
+    void showClockLine(const QString& text) override;
+    void showStatusLine(const QString& text, bool visible) override;
+    void scheduleStateChanged(bool armed, bool busy) override;
+    bool manualPlanRunning() const override { return w_.manualRun; }
+
+   private:
+    w_ysbf& w_;
+  };
+  ScheduleSide scheduleSide_{*this};
+  std::unique_ptr<Schedule> schedule_ = std::make_unique<Schedule>(scheduleSide_);
 };
 
 }  // namespace timed_batch

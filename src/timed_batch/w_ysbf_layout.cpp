@@ -296,7 +296,11 @@ void w_ysbf::wireScripts() {
       {cb_14, &w_ysbf::cb_14_clicked}, {rb_4, &w_ysbf::rb_4_clicked},   {rb_3, &w_ysbf::rb_3_clicked},
       {cb_6, &w_ysbf::cb_6_clicked},   {cb_11, &w_ysbf::cb_11_clicked}, {cb_12, &w_ysbf::cb_12_clicked},
       {cb_9, &w_ysbf::cb_9_clicked},   {cb_23, &w_ysbf::cb_23_clicked}, {cb_24, &w_ysbf::cb_24_clicked},
+      {cb_15, &w_ysbf::cb_15_clicked}, {cb_22, &w_ysbf::cb_22_clicked}, {cb_10, &w_ysbf::cb_10_clicked},
+      {cb_3, &w_ysbf::cb_3_clicked},   {cb_18, &w_ysbf::cb_18_clicked}, {cb_19, &w_ysbf::cb_19_clicked},
+      {cb_5, &w_ysbf::cb_5_clicked},   {cb_13, &w_ysbf::cb_13_clicked},
   };
+  connect(sle_7, &QLineEdit::editingFinished, this, &w_ysbf::sle_7_modified);
   for (const auto& c : clicks) connect(c.control, &QAbstractButton::clicked, this, c.script);
 
   common::attachSortSelect(dw_1, &ib_flag, &i_lng_lastrow, common::SortSelectMode::SortAndKeyMarks);
@@ -322,6 +326,11 @@ void w_ysbf::wireScripts() {
   }
   // cbx_2 explains itself under the pointer.
   cbx_2->installEventFilter(this);
+  connect(cb_4, &QAbstractButton::clicked, this, &w_ysbf::cb_4_clicked);
+  connect(cbx_8, &QAbstractButton::clicked, this, &w_ysbf::cbx_8_clicked);
+  connect(cbx_9, &QAbstractButton::clicked, this, &w_ysbf::cbx_9_clicked);
+  connect(cbx_10, &QAbstractButton::clicked, this, &w_ysbf::cbx_10_clicked);
+  connect(cb_20, &QAbstractButton::clicked, this, &w_ysbf::cb_20_clicked);
 }
 
 void w_ysbf::setNaturalTabOrder() {

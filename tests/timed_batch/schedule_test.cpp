@@ -134,6 +134,8 @@ struct Host : timed_batch::ScheduleHost {
   std::function<void(const QString&)> onClockLine;
   QString clockLine, status;
   bool statusVisible = false, armed = false, busy = false;
+  bool manual = false;  // a plan runs by its button
+  bool manualPlanRunning() const override { return manual; }
 
   void note(const QString& what) {
     runs << what + u' ' + harness::clock().now().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
@@ -353,6 +355,19 @@ TEST_F(ScheduleTest, ArmingAgainWhileAChainRunsStartsNoSecondChain) {
   harness::clock().advance(kDay);
   EXPECT_TRUE(rearmedInWait);
   EXPECT_EQ(host.runs, (QStringList{"plan1 2026-01-05 09:05", "plan1 2026-01-06 09:05"}));
+}
+
+TEST_F(ScheduleTest, AChainDueWhileAPlanRunsByHandStartsWhenThatPlanEnds) {
+  at(kMonday, QTime(9, 0));
+  arm(request("09:05", {1}));
+  host.manual = true;
+  harness::clock().advance(8 * 60 * 1000);  // past the minute, the plan by hand still running
+  EXPECT_TRUE(host.runs.isEmpty());
+  host.manual = false;
+  harness::clock().advance(30 * 1000);
+  EXPECT_EQ(host.runs, QStringList{"plan1 2026-01-05 09:08"});
+  harness::clock().advance(kDay);  // and the next day at its own minute, once
+  EXPECT_EQ(host.runs.size(), 2);
 }
 
 TEST_F(ScheduleTest, DisarmAndArmWithinTheMinuteRunsOnce) {

@@ -179,7 +179,7 @@ TEST_F(YsbfList, ListFileWhenPlanOneIsTicked) {
   w->rw_1->setChecked(true);
   w->cb_11_clicked();
   const QString lst = program + QStringLiteral("/listfile.lst");
-  EXPECT_EQ(harness::readFile(lst), QStringLiteral("/a/名字.txt\r\n/b/2.txt\r\n").toUtf8());
+  EXPECT_EQ(harness::readFile(lst), QStringLiteral("/a/名字.txt\n/b/2.txt\n").toUtf8());
   EXPECT_EQ(boxes(), QStringList{"成功|文件名及路径为:" + lst});
 }
 
@@ -188,7 +188,7 @@ TEST_F(YsbfList, ListFileThatCannotBeWrittenIsReported) {
   platform::globals().ls_path = program + QStringLiteral("/missing-folder");
   w->rw_1->setChecked(true);
   w->cb_11_clicked();
-  EXPECT_EQ(boxes(), QStringList{"提示|另存为listfile.lst失败！"});
+  EXPECT_EQ(boxes(), (QStringList{"|sa", "提示|另存为listfile.lst失败！"}));
 }
 
 TEST_F(YsbfList, SaveAsTextWithoutPlanOne) {

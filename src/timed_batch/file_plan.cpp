@@ -1,0 +1,333 @@
+#include "timed_batch/file_plan.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <algorithm>
+
+#include "platform/file_ops.h"
+#include "platform/paths.h"
+#include "platform/services.h"
+#include "timed_batch/sizes.h"
+
+namespace timed_batch {
+
+namespace {
+
+using platform::Services;
+
+// A row's path as the operations take it: exactly as it stands when it names an existing
+// file so, otherwise without its outer blanks.
+QString listedPath(const QString& filey) {
+  QString folder;
+  QString path = filey;
+  platform::asListed(&folder, &path);
+  return path;
+}
+
+QStringList listedPaths(const QStringList& paths) {
+  QStringList out;
+  out.reserve(paths.size());
+  for (const QString& p : paths) {
+    QString s = listedPath(p);
+    if (!s.isEmpty()) out << std::move(s);
+  }
+  return out;
+}
+
+bool isFolder(const QByteArray& path) {
+  struct stat st;
+  return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isRegularFile(const QByteArray& path) {
+  struct stat st;
+  return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+QString homeTrash() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QStringLiteral("/Trash");
+}
+
+// Qt trashes into "files" of the current folder when it cannot make the home trash (a
+// new account without ~/.local/share, or something else standing there), so the home
+// trash is made first, as the freedesktop trash wants it: folders for the owner alone.
+bool homeTrashReady() {
+  const QString trash = homeTrash();
+  if (!QDir().mkpath(platform::parentFolder(trash))) return false;
+  for (const QString& folder : {trash, trash + QStringLiteral("/files"), trash + QStringLiteral("/info")}) {
+    const QByteArray bytes = QFile::encodeName(folder);
+    if (::mkdir(bytes.constData(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    if (::lstat(bytes.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  }
+  return true;
+}
+
+// Where a file may end up: the home trash, or a trash at the top of its own file system.
+bool isTrashFolder(const QString& trash, const QString& source) {
+  if (trash == homeTrash()) return true;
+  const QString top = platform::folderValue(QStorageInfo(platform::parentFolder(source)).rootPath());
+  const QString uid = QString::number(::getuid());
+  return trash == platform::joinPath(top, QStringLiteral(".Trash-") + uid) ||
+         trash == platform::joinPath(top, QStringLiteral(".Trash/") + uid);
+}
+
+// The trash takes the file by a name Qt can spell; a name that does not survive Qt's
+// decoding would reach another file or none, so it is a failure like any other.
+bool moveToTrash(const QByteArray& path) {
+  if (!platform::isRemovableFile(path) || !homeTrashReady()) return false;
+  const QString name = QFile::decodeName(path);
+  if (QFile::encodeName(name) != path) return false;
+  QString inTrash;
+  if (!QFile::moveToTrash(name, &inTrash)) return false;
+  const QString files = platform::parentFolder(inTrash);
+  if (platform::fileNamePart(files) == QLatin1String("files") &&
+      isTrashFolder(platform::parentFolder(files), name))
+    return true;
+  // Anywhere else it is no trash: the file goes back and the delete has failed.
+  platform::renameNoReplace(QFile::encodeName(inTrash), path);
+  return false;
+}
+
+// A move onto an existing file: the file first goes beside the target under a name
+// nobody uses (a rename, or a checked copy across file systems), then takes the target's
+// place in one step, so the old target stays whole until the new one is.
+bool moveReplacing(const QByteArray& source, const QByteArray& target) {
+  const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
+  struct stat st;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const QByteArray aside =
+        folder + ".tavo-move-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    if (::lstat(aside.constData(), &st) == 0) continue;
+    if (!platform::moveFile(source, aside)) return false;
+    if (::rename(aside.constData(), target.constData()) == 0) return true;
+    platform::moveFile(aside, source);  // back where it was
+    return false;
+  }
+  return false;
+}
+
+ReplaceAnswer askReplaceByDialog(const QString& name) {
+  const int button = Services::dialogs().MessageBox(
+      QStringLiteral("确认文件替换"),
+      QStringLiteral("目标文件夹中已有“") + name + QStringLiteral("”，是否替换？"),
+      platform::Icon::Question, platform::Buttons::YesYesToAllNoCancel, 1);
+  switch (button) {
+    case 1: return ReplaceAnswer::Yes;
+    case 2: return ReplaceAnswer::YesToAll;
+    case 3: return ReplaceAnswer::No;
+    default: return ReplaceAnswer::Cancel;
+  }
+}
+
+bool confirmDeleteByDialog(qint64 files) {
+  return Services::dialogs().MessageBox(
+             QStringLiteral("确认删除"),
+             QStringLiteral("确实要把这%1个文件放入回收站吗？").arg(files),
+             platform::Icon::Question, platform::Buttons::YesNo, 1) == 1;
+}
+
+void tell(const QString& text) { Services::dialogs().MessageBox(QStringLiteral("提示"), text); }
+
+class Run {
+ public:
+  Run(const FileOpHooks& hooks, bool showProgress) : hooks_(hooks), showProgress_(showProgress) {}
+
+  // False when the run is to stop before the file.
+  bool before(qint64 number, qint64 total, const QString& path) {
+    if (hooks_.cancelRequested && hooks_.cancelRequested()) return false;
+    if (showProgress_ && hooks_.progress) hooks_.progress(number, total, path);
+    return true;
+  }
+
+  ReplaceAnswer ask(const QString& name) {
+    if (replaceAll_) return ReplaceAnswer::Yes;
+    const ReplaceAnswer a = hooks_.askReplace ? hooks_.askReplace(name) : askReplaceByDialog(name);
+    if (a == ReplaceAnswer::YesToAll) replaceAll_ = true;
+    return a;
+  }
+
+ private:
+  const FileOpHooks& hooks_;
+  bool showProgress_;
+  bool replaceAll_ = false;
+};
+
+enum class Step { Handled, Declined, Failed, Cancelled };
+
+Step transfer(Run& run, const QString& path, FileOperation op, const QString& folder) {
+  const auto source = platform::diskPath(path);
+  const QString name = platform::fileNamePart(path);
+  const auto target = platform::diskPath(platform::joinPath(folder, name));
+  if (!source || !target || name.isEmpty() || !isRegularFile(*source)) return Step::Failed;
+  // Never onto itself, however either path is spelt (links, hard links, "..").
+  if (platform::sameFile(*source, *target)) return Step::Failed;
+  struct stat st;
+  const bool exists = ::lstat(target->constData(), &st) == 0;
+  if (!exists) {
+    const bool ok = op == FileOperation::Copy ? platform::copyFile(*source, *target, false)
+                                              : platform::moveFile(*source, *target);
+    return ok ? Step::Handled : Step::Failed;
+  }
+  if (S_ISDIR(st.st_mode)) return Step::Failed;
+  switch (run.ask(name)) {
+    case ReplaceAnswer::Cancel: return Step::Cancelled;
+    case ReplaceAnswer::No: return Step::Declined;
+    case ReplaceAnswer::Yes:
+    case ReplaceAnswer::YesToAll: break;
+  }
+  const bool ok = op == FileOperation::Copy ? platform::copyFile(*source, *target, true)
+                                            : moveReplacing(*source, *target);
+  return ok ? Step::Handled : Step::Failed;
+}
+
+}  // namespace
+
+FileOpOutcome fileop9(const QStringList& paths, FileOperation op, const QString& targetFolder,
+                      bool silentDelete, const FileOpHooks& hooks) {
+  FileOpOutcome out;
+  const QStringList listed = listedPaths(paths);
+  out.listed = listed.size();
+  const bool del = op == FileOperation::Delete;
+  if (del && !silentDelete && !listed.isEmpty()) {
+    const bool yes = hooks.confirmDelete ? hooks.confirmDelete(out.listed)
+                                         : confirmDeleteByDialog(out.listed);
+    if (!yes) {
+      out.end = FileOpEnd::Cancelled;
+      return out;
+    }
+  }
+  // A move or copy needs its folder to be there: nothing is made up in its place.
+  const auto folderBytes = platform::diskPath(platform::folderValue(targetFolder));
+  const bool folderOk = targetFolder.startsWith(u'/') && folderBytes && isFolder(*folderBytes);
+
+  Run run(hooks, !(del && silentDelete));
+  for (qsizetype i = 0; i < listed.size(); ++i) {
+    const QString& path = listed[i];
+    if (!run.before(i + 1, out.listed, path)) {
+      out.end = FileOpEnd::Cancelled;
+      return out;
+    }
+    // A path that is not absolute would be taken relative to wherever the program runs.
+    const bool absolute = path.startsWith(u'/');
+    Step step = Step::Failed;
+    if (absolute && del) {
+      const auto bytes = platform::diskPath(path);
+      step = bytes && moveToTrash(*bytes) ? Step::Handled : Step::Failed;
+    } else if (absolute && folderOk) {
+      step = transfer(run, path, op, targetFolder);
+    }
+    switch (step) {
+      case Step::Handled: ++out.handled; break;
+      case Step::Declined: ++out.declined; break;
+      case Step::Failed: out.failed << path; break;
+      case Step::Cancelled: out.end = FileOpEnd::Cancelled; return out;
+    }
+  }
+  out.end = out.failed.isEmpty() ? FileOpEnd::Finished : FileOpEnd::Failed;
+  return out;
+}
+
+QString failureText(const FileOpOutcome& outcome) {
+  return QStringLiteral("有%1个文件未能处理：").arg(outcome.failed.size()) +
+         outcome.failed.value(0);
+}
+
+std::optional<qint64> storageFreeBytes(const QString& folder) {
+  const auto bytes = platform::diskPath(platform::folderValue(folder));
+  if (folder.isEmpty() || !bytes || !isFolder(*bytes)) return std::nullopt;
+  const QStorageInfo info(QFile::decodeName(*bytes));
+  if (!info.isValid() || !info.isReady()) return std::nullopt;
+  return info.bytesAvailable();
+}
+
+bool jckj(const QString& folder, const QStringList& paths, const FreeSpaceProbe& probe) {
+  const std::optional<qint64> free = probe ? probe(folder) : std::nullopt;
+  qint64 total = 0;
+  qint64 unmeasured = 0;
+  qint64 measured = 0;
+  for (const QString& path : listedPaths(paths)) {
+    if (const auto size = platform::fileSize(path))
+      total += *size;
+    else
+      ++unmeasured;
+    if (++measured % 2048 == 0) platform::yieldEvents();
+  }
+  // Both figures are compared as shown, rounded to two places: equal counts as too little.
+  const QString freeMb = sizeFigure(double(std::max<qint64>(0, free.value_or(0))), 2);
+  const QString sourceMb = sizeFigure(double(total), 2);
+  if (sourceMb.toDouble() < freeMb.toDouble()) return false;
+  QString text = QStringLiteral("源文件大小共") + sourceMb + QStringLiteral("MB；可用空间") + freeMb +
+                 QStringLiteral("MB");
+  if (unmeasured > 0) text += QStringLiteral("，其中%1个文件无法读取大小").arg(unmeasured);
+  Services::dialogs().MessageBox(QStringLiteral("可用空间不足。"), text);
+  return true;
+}
+
+QString rw2zb(const QStringList& paths, FileOperation op, bool checkSpace, QString* lsPath2,
+              const FreeSpaceProbe& probe) {
+  if (paths.isEmpty()) {
+    tell(QStringLiteral("还没有源文件"));
+    return {};
+  }
+  if (op == FileOperation::Delete) return {};
+  QString folder = *lsPath2;
+  if (Services::dialogs().GetFolder(QStringLiteral("请选择目标文件夹"), folder) != 1) return {};
+  *lsPath2 = folder;
+  if (checkSpace && jckj(folder, paths, probe)) {
+    tell(QStringLiteral("目标文件夹所在的盘的可用空间不足"));
+    return {};
+  }
+  return folder;
+}
+
+FolderButtonResult chooseTargetFolder(const QStringList& paths, FileOperation op,
+                                      bool checkSpace, QString* lsPath2,
+                                      const FreeSpaceProbe& probe) {
+  FolderButtonResult r;
+  if (op == FileOperation::Delete) {
+    r.planSelected = !paths.isEmpty();
+    tell(r.planSelected ? QStringLiteral("你选择的是删除任务，不用选择目标文件夹。")
+                        : QStringLiteral("数据窗口中还没有源文件，不能执行该任务。"));
+    return r;
+  }
+  *lsPath2 = rw2zb(paths, op, checkSpace, lsPath2, probe);
+  r.planSelected = !lsPath2->isEmpty();
+  if (r.planSelected) r.shown = *lsPath2;
+  return r;
+}
+
+bool runByHand(const QStringList& paths, FileOperation op, const QString& target,
+               bool silentDelete, const FileOpHooks& hooks) {
+  const bool del = op == FileOperation::Delete;
+  if (paths.isEmpty() || (!del && target.isEmpty())) return false;
+  const FileOpOutcome outcome = fileop9(paths, op, target, silentDelete, hooks);
+  switch (outcome.end) {
+    case FileOpEnd::Finished:
+      tell(del ? QStringLiteral("删除成功") : QStringLiteral("成功"));
+      break;
+    case FileOpEnd::Cancelled: tell(QStringLiteral("操作被中途取消。")); break;
+    case FileOpEnd::Failed: tell(failureText(outcome)); break;
+  }
+  return del && outcome.allHandled();
+}
+
+Plan2Result rw2(const QStringList& paths, FileOperation op, const QString& lsPath2,
+                bool silentDelete, const FileOpHooks& hooks) {
+  const bool del = op == FileOperation::Delete;
+  // A move or copy with no folder to go to cannot be done: the plan fails.
+  if (!del && lsPath2.isEmpty()) return {};
+  const FileOpOutcome outcome = fileop9(paths, op, lsPath2, silentDelete, hooks);
+  if (outcome.end != FileOpEnd::Finished) return {};
+  return {true, del && lsPath2.isEmpty() && outcome.allHandled()};
+}
+
+}  // namespace timed_batch

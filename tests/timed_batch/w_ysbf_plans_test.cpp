@@ -1,0 +1,235 @@
+// The plans by their buttons in the timed batch window: the archive with the real 7-Zip,
+// the password and network settings, delete/move/copy and the network drive on fakes.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "harness.h"
+#include "platform/buttons.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "platform/services.h"
+#include "timed_batch/passwords.h"
+#include "ysbf_fixture.h"
+
+using timed_batch::w_ysbf;
+
+namespace {
+
+using harness::writeFile;
+
+class YsbfPlans : public YsbfWindow {
+ protected:
+  void SetUp() override {
+    YsbfWindow::SetUp();
+    open();
+  }
+  QStringList boxes() const { return harness::dialogs().boxes(); }
+  void typePassword(QLineEdit* box, const QString& text) {
+    box->setText(text);
+    box->setModified(true);
+  }
+  // Lists two files of the temporary folder, one of them with a blank in its name.
+  QStringList sources() {
+    const QStringList files{tmp.filePath("one.txt"), tmp.filePath("two words.txt")};
+    for (const QString& f : files) writeFile(f, "content of " + f.toUtf8());
+    setRows(files);
+    return files;
+  }
+  // Runs the archiver test: lists `archive` with `password`; the exit status of 7zz t.
+  int testArchive(const QString& archive, const QString& password) {
+    platform::ProcessCall call;
+    call.program = QStringLiteral("7zz");
+    call.arguments = {QStringLiteral("t"), QStringLiteral("-p") + password, QStringLiteral("--"), archive};
+    call.captureOutput = true;
+    return platform::makeSystemProcessRunner()->run(call).exitStatus;
+  }
+};
+
+// --- the archive password ---
+
+TEST_F(YsbfPlans, ArchivePasswordIsSavedOnlyWhenTyped) {
+  typePassword(w->sle_4, QStringLiteral("  密码 1 "));
+  w->cb_10_clicked();
+  const QString file = program + QStringLiteral("/mima1.gig");
+  const QByteArray stored = harness::readFile(file);
+  EXPECT_EQ(stored, timed_batch::uf_pub_encrypt(timed_batch::passwordBytes(QStringLiteral("密码 1")),
+                                               timed_batch::kArchiveKey));
+  EXPECT_EQ(w->yspw, QStringLiteral("密码 1"));
+  EXPECT_EQ(w->sle_4->text(), w_ysbf::passwordMask());
+  EXPECT_EQ(boxes(), QStringList{"请记住|你输入的密码是:密码 1"});
+
+  // Saving again without typing keeps the password: the mask is never taken for one.
+  w->cb_10_clicked();
+  EXPECT_EQ(harness::readFile(file), stored);
+  EXPECT_EQ(w->yspw, QStringLiteral("密码 1"));
+
+  // A file that cannot be written: the message, and nothing changes.
+  w->profilemm = program + QStringLiteral("/missing/mima1.gig");
+  typePassword(w->sle_4, QStringLiteral("new"));
+  harness::dialogs().clear();
+  w->cb_10_clicked();
+  EXPECT_EQ(boxes(), QStringList{"提示|打开密码文件时出错"});
+  EXPECT_EQ(w->yspw, QStringLiteral("密码 1"));
+}
+
+TEST_F(YsbfPlans, NetworkSettingsAndPasswordAreSavedTogether) {
+  w->sle_5->setText(QStringLiteral("//server/share"));
+  w->sle_6->setText(QStringLiteral("/mnt/z"));
+  w->sle_9->setText(QStringLiteral(" user "));
+  typePassword(w->sle_7, QStringLiteral("net pw"));
+  emit w->sle_7->editingFinished();
+  EXPECT_EQ(w->webpw, QStringLiteral("net pw"));
+  w->cb_13_clicked();
+  EXPECT_EQ(timed_batch::readPasswordFile(program + QStringLiteral("/mima2.gig"), timed_batch::kShareKey).password,
+            QStringLiteral("net pw"));
+  EXPECT_EQ(w->webuser, QStringLiteral("user"));
+  EXPECT_EQ(w->sle_7->text(), w_ysbf::passwordMask());
+  const QString ini = platform::globals().profile;
+  EXPECT_EQ(platform::ProfileString(ini, QStringLiteral("other"), QStringLiteral("gxmc"), QString()),
+            QStringLiteral("//server/share"));
+  EXPECT_EQ(platform::ProfileString(ini, QStringLiteral("other"), QStringLiteral("yspf"), QString()),
+            QStringLiteral("/mnt/z"));
+  EXPECT_EQ(boxes().first(), QStringLiteral("请记住|你输入的密码是:net pw"));
+}
+
+// --- "2、压缩" with the real archiver ---
+
+TEST_F(YsbfPlans, CompressByHandWithAPasswordThatLooksLikeASwitch) {
+  platform::Services::setProcesses(platform::makeSystemProcessRunner());
+  const QStringList files = sources();
+  w->pfile0 = QStringLiteral("7zz");
+  w->yspw = QStringLiteral("x -sdel");
+  w->rb_2->setChecked(true);
+  const QString archive = tmp.filePath("out.zip");
+  harness::dialogs().answerSave(archive);
+  w->cb_22_clicked();
+  EXPECT_EQ(boxes(), QStringList{"提示|成功"});
+  for (const QString& f : files) EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+  EXPECT_TRUE(w->dw_1->IsSelected(1) && w->dw_1->IsSelected(2));
+  EXPECT_EQ(testArchive(archive, QStringLiteral("x -sdel")), 0);
+  EXPECT_NE(testArchive(archive, QStringLiteral("wrong")), 0);
+  EXPECT_TRUE(w->dw_1->isEnabled());
+}
+
+TEST_F(YsbfPlans, CompressByHandReportsTheArchiversFailure) {
+  platform::Services::setProcesses(platform::makeSystemProcessRunner());
+  setRows({tmp.filePath("not-there.txt")});
+  w->pfile0 = QStringLiteral("7zz");
+  harness::dialogs().answerSave(tmp.filePath("out.zip"));
+  w->cb_22_clicked();
+  EXPECT_EQ(boxes(), QStringList{"提示|压缩失败，压缩程序的返回值：1"});
+}
+
+TEST_F(YsbfPlans, PlanOneWithAFolderTargetNamesEachArchiveByItsRun) {
+  platform::Services::setProcesses(platform::makeSystemProcessRunner());
+  sources();
+  w->pfile0 = QStringLiteral("7zz");
+  w->rb_1->setChecked(true);
+  // "目标文件" keeping the proposed name gives the folder alone.
+  harness::dialogs().answerSave(tmp.filePath("261212094130.zip"));
+  w->cb_15_clicked();
+  EXPECT_TRUE(w->rw_1->isChecked());
+  EXPECT_EQ(w->sle_2->text(), tmp.path() + QLatin1Char('/'));
+  harness::clock().setNow(QDateTime(QDate(2026, 12, 13), QTime(23, 5, 9)));
+  EXPECT_TRUE(w->rw1());
+  EXPECT_TRUE(QFile::exists(tmp.filePath("261213230509.zip")));
+  EXPECT_EQ(testArchive(tmp.filePath("261213230509.zip"), QString()), 0);
+  EXPECT_TRUE(boxes().isEmpty());  // the chain reports in its status line, not in a box
+}
+
+TEST_F(YsbfPlans, PlanOneWithoutATargetFails) { EXPECT_FALSE(w->rw1()); }
+
+// --- "2、执行" ---
+
+TEST_F(YsbfPlans, DeleteByHandGoesToTheTrashAndEmptiesTheList) {
+  const QString a = harness::home() + QStringLiteral("/data/a.txt");
+  const QString b = harness::home() + QStringLiteral("/data/b c.txt");
+  writeFile(a);
+  writeFile(b);
+  setRows({a, "   ", b});  // a blank row is skipped, not the end of the list
+  harness::dialogs().answerBox(1);  // "确认删除": yes
+  w->cb_18_clicked();
+  EXPECT_EQ(boxes(), (QStringList{"确认删除|确实要把这2个文件放入回收站吗？", "提示|删除成功"}));
+  EXPECT_FALSE(QFile::exists(a));
+  EXPECT_FALSE(QFile::exists(b));
+  EXPECT_TRUE(QFile::exists(harness::home() + QStringLiteral("/.local/share/Trash/files/a.txt")));
+  EXPECT_EQ(w->dw_1->RowCount(), 0);
+  EXPECT_TRUE(w->cb_18->isEnabled());
+}
+
+TEST_F(YsbfPlans, CopyByHandAsksBeforeReplacing) {
+  const QString target = tmp.filePath("target");
+  writeFile(target + QStringLiteral("/one.txt"), "old");
+  const QStringList files = sources();
+  w->rb_7->setChecked(true);
+  harness::dialogs().answerFolder(target);
+  harness::dialogs().answerBox(3);  // "否": keep the old one.txt
+  w->cb_18_clicked();
+  EXPECT_EQ(boxes(), (QStringList{"确认文件替换|目标文件夹中已有“one.txt”，是否替换？", "提示|成功"}));
+  EXPECT_EQ(harness::readFile(target + QStringLiteral("/one.txt")), QByteArray("old"));
+  EXPECT_TRUE(QFile::exists(target + QStringLiteral("/two words.txt")));
+  EXPECT_EQ(w->ls_path2, target);
+  EXPECT_EQ(w->dw_1->RowCount(), 2);  // a copy leaves the list as it was
+  for (const QString& f : files) EXPECT_TRUE(QFile::exists(f));
+}
+
+TEST_F(YsbfPlans, TargetFolderButton) {
+  w->cb_3_clicked();  // delete chosen, no rows
+  EXPECT_EQ(boxes().last(), QStringLiteral("提示|数据窗口中还没有源文件，不能执行该任务。"));
+  EXPECT_FALSE(w->rw_2->isChecked());
+  sources();
+  w->cb_3_clicked();
+  EXPECT_EQ(boxes().last(), QStringLiteral("提示|你选择的是删除任务，不用选择目标文件夹。"));
+  EXPECT_TRUE(w->rw_2->isChecked());
+
+  w->rb_6->setChecked(true);
+  harness::dialogs().answerFolder(tmp.path());
+  w->cb_3_clicked();
+  EXPECT_EQ(w->sle_8->text(), tmp.path());
+  EXPECT_TRUE(w->rw_2->isChecked());
+}
+
+TEST_F(YsbfPlans, PlanTwoMovesIntoItsFolder) {
+  const QString target = tmp.filePath("moved");
+  QDir().mkpath(target);
+  const QStringList files = sources();
+  w->rb_6->setChecked(true);
+  w->ls_path2 = target;
+  EXPECT_TRUE(w->rw2());
+  for (const QString& f : files) EXPECT_FALSE(QFile::exists(f));
+  EXPECT_TRUE(QFile::exists(target + QStringLiteral("/one.txt")));
+  EXPECT_TRUE(boxes().isEmpty());
+
+  w->ls_path2.clear();  // a move without a folder fails
+  EXPECT_FALSE(w->rw2());
+}
+
+// --- the network drive ---
+
+TEST_F(YsbfPlans, MapAndDisconnectByHand) {
+  const QString drive = harness::home() + QStringLiteral("/mnt/share");
+  w->sle_5->setText(QStringLiteral("//server/docs"));
+  w->sle_6->setText(drive);
+  w->sle_9->setText(QStringLiteral("user"));
+  typePassword(w->sle_7, QStringLiteral("pw"));
+  harness::netDrive().answer(true);
+  w->cb_19_clicked();
+  EXPECT_EQ(boxes(), QStringList{"提示|映射成功"});
+  ASSERT_EQ(harness::netDrive().calls().size(), 1u);
+  EXPECT_EQ(w->lsbf, drive);
+  EXPECT_EQ(w->webpw, QStringLiteral("pw"));
+  EXPECT_TRUE(w->cb_19->isEnabled());
+
+  harness::netDrive().answer(true);
+  w->cb_5_clicked();
+  EXPECT_EQ(boxes().last(), QStringLiteral("提示|断开成功！"));
+}
+
+}  // namespace
