@@ -1,7 +1,14 @@
 #include "column_tools/w_cfal.h"
 
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "column_tools/column_grid.h"
+
 namespace column_tools {
 
-w_cfal::w_cfal() : platform::PopupWindow(windowClassName(), QStringLiteral("A列复合字段转单一字段"), QSize(3200, 2000)) {}
+platform::DataWindow* w_cfal::chosenGrid() { return rb_1->isChecked() ? dw_1 : dw_2; }
+
+void w_cfal::cb_11_clicked() { f_split_a(*dw_1, *dw_2, sle_1->text()); }
 
 }  // namespace column_tools

@@ -1,7 +1,11 @@
 #include "column_tools/w_hbbl.h"
 
+#include <QLineEdit>
+
+#include "column_tools/column_grid.h"
+
 namespace column_tools {
 
-w_hbbl::w_hbbl() : platform::PopupWindow(windowClassName(), QStringLiteral("合并B列（A列相同时）"), QSize(3200, 2000)) {}
+void w_hbbl::cb_11_clicked() { f_merge_b(*dw_1, sle_1->text()); }
 
 }  // namespace column_tools

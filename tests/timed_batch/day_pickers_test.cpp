@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <vector>
 
 #include "harness.h"
 #include "timed_batch/w_date.h"
@@ -18,8 +19,9 @@ using timed_batch::w_week;
 
 // Plays the user: ticks the boxes given (in that order), then presses "确定".
 template <class W>
-void answerWith(std::initializer_list<int> boxes) {
-  harness::dialogs().answerModal([boxes](QDialog* d) {
+void answerWith(std::initializer_list<int> ticks) {
+  // A copy: the list's own array ends with the call, before the dialog plays it.
+  harness::dialogs().answerModal([boxes = std::vector<int>(ticks)](QDialog* d) {
     auto* w = static_cast<W*>(d);
     for (int n : boxes) EXPECT_TRUE(harness::userClick(w->cbx[n - 1]));
     EXPECT_TRUE(harness::userClick(w->cb_1));
