@@ -19,7 +19,8 @@ void place(QWidget* control, int x, int y, int width, int height);
 void setDesignFont(QWidget* control, const QString& face, int points, bool bold = false);
 
 // Tab goes through the controls in the order given, each after the one before it; a
-// control that hands its focus to a part of itself (a grid to its table) goes with its parts.
+// control that hands its focus to a part of itself (a grid to its table) goes with all its
+// parts, so that Tab and Shift+Tab each stop at it once.
 // Qt keeps the order as a ring that a newly opened window enters after itself: a window
 // makes its first control first, or its tab-order test shows where Tab starts.
 void setTabOrder(std::initializer_list<QWidget*> controls);

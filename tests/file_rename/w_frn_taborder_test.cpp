@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -28,6 +30,15 @@ class FrnTabOrder : public FrnWindow {
   void choose(int operation) {
     w->ddlb_1->setCurrentIndex(operation);
     w->ddlb_1_modified();
+  }
+  // The window active with every stop there (the three fields of operation 3, "4、执行"
+  // enabled); its stops in Tab's order.
+  QStringList readyWithEveryStop() {
+    choose(3);
+    w->cb_3->setEnabled(true);
+    QApplication::setActiveWindow(w);
+    return kBeforeOperation + QStringList{"em_1", "em_2", "em_3", "cb_5"} + kAfterFields +
+           QStringList{"cb_3"};
   }
 };
 
@@ -64,17 +75,24 @@ TEST_F(FrnTabOrder, FollowsTheWindowAndTheOperationsFields) {
 // it. A group of radio buttons is one stop, the button Tab reaches first; the arrow keys
 // move within the group.
 TEST_F(FrnTabOrder, TabKeysWalkTheWindow) {
-  choose(3);
-  w->cb_3->setEnabled(true);
-  QApplication::setActiveWindow(w);
-  QStringList expected = kBeforeOperation + QStringList{"em_1", "em_2", "em_3", "cb_5"} + kAfterFields;
-  expected << "cb_3";
+  QStringList expected = readyWithEveryStop();
   for (const char* unreached : {"rb_4", "rb_2", "rb_6", "rb_8"}) expected.removeOne(unreached);
   // Joined, so that a failure shows the whole order.
   EXPECT_EQ(harness::tabWalk(w, w->sle_1, int(expected.size()) + 1).join(u' '),
             (expected + QStringList{"sle_1"}).join(u' '));
   // Once Tab has been through the groups, the chain shows their one stop each.
   EXPECT_EQ(harness::focusChain(w).join(u' '), expected.join(u' '));
+}
+
+// Shift+Tab goes the same way back, the grid one stop; in a group of radio buttons it stops
+// at the button it reaches first from below.
+TEST_F(FrnTabOrder, ShiftTabWalksTheWindowBack) {
+  QStringList back = readyWithEveryStop();
+  for (const char* unreached : {"rb_3", "rb_1", "rb_5", "rb_7"}) back.removeOne(unreached);
+  std::reverse(back.begin() + 1, back.end());  // from sle_1 to cb_3, back round to sle_1
+  back << "sle_1";
+  EXPECT_EQ(harness::tabWalk(w, w->sle_1, int(back.size()), Qt::Key_Backtab).join(u' '),
+            back.join(u' '));
 }
 
 TEST_F(FrnTabOrder, DigitsTypedAfterTabGoIntoTheNextField) {

@@ -169,13 +169,15 @@ inline QStringList focusChain(QWidget* window) {
   return names;
 }
 
-// The controls that really take the focus as Tab is pressed `presses` times, starting
-// with the focus on `first`. The window must be shown and active.
-inline QStringList tabWalk(QWidget* window, QWidget* first, int presses) {
+// The controls that really take the focus as Tab (or Shift+Tab, `key` Qt::Key_Backtab) is
+// pressed `presses` times, starting with the focus on `first`. The window must be shown and
+// active.
+inline QStringList tabWalk(QWidget* window, QWidget* first, int presses, Qt::Key key = Qt::Key_Tab) {
   first->setFocus(Qt::TabFocusReason);
   QStringList names{controlName(window->focusWidget(), window)};
+  const Qt::KeyboardModifiers mods = key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
   for (int i = 1; i < presses; ++i) {
-    keyPress(window->focusWidget(), Qt::Key_Tab);
+    keyPress(window->focusWidget(), key, mods);
     names << controlName(window->focusWidget(), window);
   }
   return names;
