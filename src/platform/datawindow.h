@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -26,6 +27,7 @@ class QTableView;
 namespace platform {
 
 class DataWindowModel;
+class Transaction;
 class GridView;
 
 // A header text of the grid ("<column>_t"); it reports clicks on its column's header.
@@ -220,6 +222,27 @@ class DataWindow : public QWidget, public Zoomable {
   // The cell as the grid shows it: "" for null or out of range.
   QString displayText(qsizetype row, int column) const { return grid_.displayText(row, column); }
 
+  // --- filled by a query ---
+  // The transaction the grid's query runs through (the runtime's SetTransObject).
+  void SetTransObject(Transaction& t) { trans_ = &t; }
+  // The grid's SELECT: its result columns fill the layout's columns in order; each `?`
+  // takes one retrieval argument.
+  void setSelect(const QString& sql) { select_ = sql; }
+  const QString& select() const { return select_; }
+  // Runs the SELECT with `args` bound in order (never pasted into the SQL; a date as
+  // dbDateTime text) and shows its rows in place of those there, in one update, the first
+  // row current. The number of rows; -1 when there is no transaction or the query fails,
+  // with SQLCode -1 and the error in SQLErrText, and the rows there stay as they were.
+  qint64 Retrieve(const QVariantList& args = {});
+  // A date and time as the database keeps it: 'YYYY-MM-DD HH:MM:SS' text, so that a
+  // range that ends on a day at 00:00:00 includes what was saved on that day.
+  static QString dbDateTime(const QDateTime& t);
+
+ private:
+  Transaction* trans_ = nullptr;
+  QString select_;
+
+ public:
  signals:
   // A click: `row` is the shown row (0 on a header or empty space); `dwo` the name of the
   // object under the pointer: the column's name on a cell, "<column>_t" on a header,

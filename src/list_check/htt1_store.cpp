@@ -1,0 +1,89 @@
+#include "list_check/htt1_store.h"
+
+#include <QSqlError>
+
+#include "platform/datawindow.h"
+#include "platform/transaction.h"
+
+namespace list_check {
+
+using platform::sqlca;
+using platform::Transaction;
+using platform::TransactionScope;
+
+namespace {
+
+// Why a unit of work could not even start.
+QString startError(Transaction& t) {
+  if (!t.isConnected()) return QStringLiteral("数据库未连接");
+  const QString e = t.database().lastError().text();
+  return e.isEmpty() ? QStringLiteral("事务无法开始") : e;
+}
+
+// The outcome of a unit whose statements all succeeded: what the COMMIT says.
+StoreResult finish(Transaction& t, TransactionScope& scope) {
+  if (!scope.commit()) return {false, t.SQLErrText};
+  return {true, QString()};
+}
+
+QVariant longOrNull(const std::optional<qint64>& v) { return v ? QVariant(*v) : QVariant(QMetaType::fromType<qint64>()); }
+QVariant textOrNull(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(QString()); }
+
+}  // namespace
+
+StoreResult insertCheckResults(const std::vector<SavedRow>& rows, qint64 bs, const QDate& rq) {
+  Transaction& t = sqlca();
+  TransactionScope scope(t);
+  if (!scope.ok()) return {false, startError(t)};
+  const QString day = platform::DataWindow::dbDateTime(rq.startOfDay());
+  for (const SavedRow& r : rows) {
+    if (!t.execute(QStringLiteral("insert into htt1 ( xh , bs , rq , md , jg ) values ( ? , ? , ? , ? , ? )"),
+                   {longOrNull(r.xh), bs, day, textOrNull(r.md), textOrNull(r.jg)}))
+      return {false, t.SQLErrText};
+  }
+  return finish(t, scope);
+}
+
+void setupHtmdcx(platform::DataWindow& dw) {
+  using platform::ColumnType;
+  dw.setDataObject(QStringLiteral("htmdcx"),
+                   {{QStringLiteral("bh"), ColumnType::Long, QStringLiteral("编号"), 260},
+                    {QStringLiteral("xh"), ColumnType::Long, QStringLiteral("序号"), 260},
+                    {QStringLiteral("bs"), ColumnType::Long, QStringLiteral("标识号"), 300},
+                    {QStringLiteral("rq"), ColumnType::DateTime, QStringLiteral("日期"), 700},
+                    {QStringLiteral("md"), ColumnType::String, QStringLiteral("名单"), 1800, 255},
+                    {QStringLiteral("jg"), ColumnType::String, QStringLiteral("结果"), 300, 4},
+                    {QStringLiteral("bz"), ColumnType::String, QStringLiteral("备注"), 900, 50}});
+  dw.SetTransObject(sqlca());
+  dw.setSelect(QStringLiteral(
+      "select bh , xh , bs , rq , md , jg , bz from htt1 where bs >= ? and bs <= ? and "
+      "rq >= ? and rq <= ? and md like ? and jg like ?"));
+}
+
+qint64 retrieveHtmdcx(platform::DataWindow& dw, const Htt1Query& q) {
+  return dw.Retrieve({q.bs1, q.bs2, q.rq1, q.rq2, q.md, q.jg});
+}
+
+StoreResult deleteRecords(const std::vector<qint64>& bh) {
+  if (bh.empty()) return {true, QString()};
+  Transaction& t = sqlca();
+  TransactionScope scope(t);
+  if (!scope.ok()) return {false, startError(t)};
+  for (qint64 n : bh) {
+    if (!t.execute(QStringLiteral("delete from htt1 where bh = ?"), {n})) return {false, t.SQLErrText};
+    if (t.SQLCode == 100) return {false, QStringLiteral("记录不存在")};
+  }
+  return finish(t, scope);
+}
+
+StoreResult updateNote(qint64 bh, const QString& note) {
+  Transaction& t = sqlca();
+  TransactionScope scope(t);
+  if (!scope.ok()) return {false, startError(t)};
+  if (!t.execute(QStringLiteral("update htt1 set bz = ? where bh = ?"), {note, bh}))
+    return {false, t.SQLErrText};
+  if (t.SQLCode == 100) return {false, QStringLiteral("记录不存在")};
+  return finish(t, scope);
+}
+
+}  // namespace list_check
