@@ -88,8 +88,13 @@ void FolderRows::field(size_t column, std::optional<QStringView> f) {
   if (!cols_[column].appendField(f)) cols_[column].appendNull();
 }
 
+void FolderRows::setSizeColumn(const platform::DataWindow& dw, const QString& column) {
+  const int c = column.isEmpty() ? 0 : dw.columnNumber(column);
+  if (c > 0) roles_[size_t(c - 1)] = Role::Size;
+}
+
 void FolderRows::add(qint64 xh, const QString& ypath, const std::optional<QString>& zml,
-                     QStringView filey) {
+                     QStringView filey, qint64 size) {
   if (refused_) return;
   ++rows_;
   for (size_t c = 0; c < cols_.size(); ++c) {
@@ -135,6 +140,14 @@ void FolderRows::add(qint64 xh, const QString& ypath, const std::optional<QStrin
         }
         break;
       case Role::Subfolder: field(c, zml ? std::optional<QStringView>(*zml) : std::nullopt); break;
+      case Role::Size:
+        if (size < 0) {
+          cols_[c].appendNull();
+        } else {
+          const QString digits = QString::number(size);
+          field(c, QStringView(digits));
+        }
+        break;
     }
   }
 }

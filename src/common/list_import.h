@@ -46,8 +46,13 @@ class FolderRows {
              const QString& folderColumn, const QString& nameColumn,
              const QString& subfolderColumn, bool fullPath = false);
 
-  // One row, as scanFolderRows hands it over.
-  void add(qint64 xh, const QString& ypath, const std::optional<QString>& zml, QStringView filey);
+  // The grid column that takes each file's size in bytes as text (null for a file whose
+  // size could not be read); none unless set.
+  void setSizeColumn(const platform::DataWindow& dw, const QString& column);
+
+  // One row, as scanFolderRows hands it over (`size` -1: not measured).
+  void add(qint64 xh, const QString& ypath, const std::optional<QString>& zml, QStringView filey,
+           qint64 size = -1);
   // Adds the rows after the grid's rows, as a window's rows go in: a field longer than its
   // column refuses them all (false, the grid unchanged); a text that is no number leaves a
   // number cell null.
@@ -57,7 +62,7 @@ class FolderRows {
   QString refusal() const;
 
  private:
-  enum class Role { None, Seq, Folder, Name, Subfolder };
+  enum class Role { None, Seq, Folder, Name, Subfolder, Size };
   void field(size_t column, std::optional<QStringView> f);
   void refuse(size_t column);
 

@@ -44,6 +44,7 @@ bool f_folder_import(const FolderImport& spec, QString& folder, FolderImportTota
 
   FolderRows rows(dw, spec.seqColumn, spec.folderColumn, spec.nameColumn, spec.subfolderColumn,
                   spec.fullPath);
+  rows.setSizeColumn(dw, spec.sizeColumn);
   ScanStatus status;
   {
     // The window keeps painting while the scan lets events run, but takes no input:
@@ -53,7 +54,7 @@ bool f_folder_import(const FolderImport& spec, QString& folder, FolderImportTota
     const QString base = QStringLiteral("正在导入...");
     platform::SetMicroHelp(base);
     const auto onRow = [&](qint64 xh, const QString& ypath, const std::optional<QString>& zml,
-                           QStringView filey, qint64) { rows.add(xh, ypath, zml, filey); };
+                           QStringView filey, qint64 size) { rows.add(xh, ypath, zml, filey, size); };
     status = scanFolderRows(folder, options, onRow, [&](const ScanProgress& p) {
       if (spec.recursive) {
         dots = !dots;

@@ -29,6 +29,7 @@ struct FolderImport {
   bool includeHidden = false;      // "包括隐藏文件"
   bool fullPath = false;           // the name column takes the full path (FolderRows)
   bool measureSizes = false;       // measure every listed file (FolderImportTotals)
+  QString sizeColumn;              // with measureSizes: takes each file's size (FolderRows)
   bool clearStatus = true;         // false: the status line keeps the scan's last text
   QString cancelText = QStringLiteral("文件夹选择被取消");     // "提示" when the dialog is cancelled
   QString doneText = QStringLiteral("源文件夹的相关信息已导入");  // "提示" after the import; empty: none

@@ -1,0 +1,269 @@
+#include "list_check/name_check.h"
+
+#include <QHash>
+#include <bit>
+#include <utility>
+#include <vector>
+
+#include "platform/datawindow.h"
+#include "platform/text.h"
+
+namespace list_check {
+
+namespace {
+
+using platform::DataWindow;
+using Storage = platform::grid_detail::Column;
+
+const QString kDiffer = QStringLiteral("不同");
+const QString kSame = QStringLiteral("相同");
+const QString kAllDiffer = QStringLiteral("全不同");
+const QString kAllSame = QStringLiteral("全相同");
+const QString kNameSame = QStringLiteral("前列同");
+
+// One key column of a list, read in place: views stay good while that column is unchanged,
+// and the check writes only `jg`.
+struct KeyColumn {
+  const Storage* cells = nullptr;
+  bool isNull(qsizetype id) const { return !cells || cells->null[size_t(id)] != 0; }
+  QStringView at(qsizetype id) const { return cells->text[id]; }
+};
+
+KeyColumn keyColumn(const DataWindow& dw, const char* name) {
+  const int c = dw.columnNumber(QLatin1String(name));
+  return KeyColumn{c > 0 ? &dw.grid().cells()[size_t(c - 1)] : nullptr};
+}
+
+// Restores the grid's drawing when the check ends, however it ends.
+class Quiet {
+ public:
+  explicit Quiet(DataWindow& dw) : dw_(dw), was_(dw.redraw()) { dw_.SetRedraw(false); }
+  ~Quiet() { dw_.SetRedraw(was_); }
+  Quiet(const Quiet&) = delete;
+  Quiet& operator=(const Quiet&) = delete;
+
+ private:
+  DataWindow& dw_;
+  bool was_;
+};
+
+// Rows of list 2 by their key, in an open-addressed table: each key's hash is computed
+// once, and a slot holds it beside the list-2 position of the row that stands for the key,
+// so that a key that is not there costs no look at any text.
+class KeyIndex {
+ public:
+  explicit KeyIndex(size_t rows) : slots_(std::bit_ceil(rows * 2 + 2)) {}
+  struct Slot {
+    size_t hash = 0;
+    qsizetype key = -1;  // -1: empty
+  };
+  // The slot of the key `same` accepts (by its list-2 position), or the empty slot where
+  // it goes.
+  template <class Same>
+  Slot& slot(size_t hash, Same same) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (s.key < 0 || (s.hash == hash && same(s.key))) return s;
+    }
+  }
+
+ private:
+  std::vector<Slot> slots_;
+};
+
+// The keys of the rows that stay in a list, in list order, read once.
+struct Keys {
+  std::vector<QStringView> md, zs;
+  std::vector<quint8> usable;  // no key null
+};
+
+Keys readKeys(const std::vector<qsizetype>& kept, const KeyColumn& md, const KeyColumn& zs, bool two) {
+  Keys k;
+  k.md.resize(kept.size());
+  if (two) k.zs.resize(kept.size());
+  k.usable.resize(kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const qsizetype id = kept[i];
+    if (md.isNull(id)) continue;
+    k.md[i] = md.at(id);
+    if (two) {
+      if (zs.isNull(id)) {
+        k.usable[i] = 2;  // a name without a second key: pass 2 only
+        continue;
+      }
+      k.zs[i] = zs.at(id);
+    }
+    k.usable[i] = 1;
+  }
+  return k;
+}
+
+size_t keyHash(QStringView a) { return qHash(a, 0); }
+size_t keyHash(QStringView a, QStringView b) {
+  return qHash(a, 0) * 0x9E3779B97F4A7C15ull ^ qHash(b, 0x5bd1e995);
+}
+
+void setResult(DataWindow& dw, int jg, const QString& text) {
+  // Most rows hold the result already (every import gives it): only the others are written.
+  const Storage& cells = dw.grid().cells()[size_t(jg - 1)];
+  const std::vector<qsizetype>& shown = dw.grid().shownStorageRows();
+  std::vector<qsizetype> stale;
+  for (size_t p = 0; p < shown.size(); ++p)
+    if (cells.null[size_t(shown[p])] || cells.text[shown[p]] != text) stale.push_back(qsizetype(p) + 1);
+  for (qsizetype r : stale) dw.SetItem(r, jg, text);
+}
+
+// Sorts the list by its keys and moves every row whose keys equal those of the row before
+// it (none null) to the end of `dup`. Returns the storage rows that stay, in list order.
+std::vector<qsizetype> sortAndSetAside(DataWindow& list, DataWindow& dup, bool twoKeys,
+                                       qsizetype* setAside) {
+  list.SetSort(twoKeys ? QStringLiteral("md A, zs A") : QStringLiteral("md A"));
+  list.Sort();
+  const KeyColumn md = keyColumn(list, "md");
+  const KeyColumn zs = twoKeys ? keyColumn(list, "zs") : KeyColumn{};
+  const int xhCol = list.columnNumber(QStringLiteral("xh"));
+  const std::vector<qsizetype> shown = list.grid().shownStorageRows();
+
+  std::vector<qsizetype> kept;
+  kept.reserve(shown.size());
+  std::vector<qsizetype> repeats;  // shown positions, 0-based, ascending
+  std::vector<std::vector<std::optional<QString>>> moved;
+  for (size_t p = 0; p < shown.size(); ++p) {
+    const qsizetype id = shown[p];
+    bool repeat = false;
+    if (p > 0 && !md.isNull(id)) {
+      const qsizetype prev = shown[p - 1];
+      repeat = !md.isNull(prev) && md.at(prev) == md.at(id);
+      if (repeat && twoKeys)
+        repeat = !zs.isNull(id) && !zs.isNull(prev) && zs.at(prev) == zs.at(id);
+    }
+    if (!repeat) {
+      kept.push_back(id);
+      continue;
+    }
+    repeats.push_back(qsizetype(p));
+    std::vector<std::optional<QString>> row;
+    row.push_back(md.at(id).toString());
+    if (twoKeys) row.push_back(zs.at(id).toString());
+    const platform::CellValue xh = list.valueAt(id, xhCol);
+    if (const qint64* v = std::get_if<qint64>(&xh))
+      row.push_back(QString::number(*v));
+    else
+      row.push_back(std::nullopt);
+    moved.push_back(std::move(row));
+  }
+  *setAside = qsizetype(repeats.size());
+  if (repeats.empty()) return kept;
+  dup.ImportRows(std::move(moved), false);
+  // From the last row up: each removal leaves the rows still to remove where they were.
+  for (auto it = repeats.rbegin(); it != repeats.rend(); ++it) list.DeleteRow(*it + 1);
+  return kept;
+}
+
+}  // namespace
+
+QString initialResult(CheckKeys keys) { return keys == CheckKeys::Name ? kDiffer : kAllDiffer; }
+
+CheckOutcome checkLists(DataWindow& list1, DataWindow& list2, DataWindow& dup1, DataWindow& dup2,
+                        CheckKeys keys) {
+  const bool twoKeys = keys == CheckKeys::NameAndSecond;
+  CheckOutcome out;
+  Quiet q1(list1), q2(list2), q3(dup1), q4(dup2);
+  const int jg1 = list1.columnNumber(QStringLiteral("jg"));
+  const int jg2 = list2.columnNumber(QStringLiteral("jg"));
+  // Results of an earlier check never outlive it: a list replaced since then must not
+  // keep a mark from the old one.
+  setResult(list1, jg1, initialResult(keys));
+  setResult(list2, jg2, initialResult(keys));
+
+  const std::vector<qsizetype> kept1 = sortAndSetAside(list1, dup1, twoKeys, &out.setAside1);
+  const std::vector<qsizetype> kept2 = sortAndSetAside(list2, dup2, twoKeys, &out.setAside2);
+  const KeyColumn md1 = keyColumn(list1, "md"), md2 = keyColumn(list2, "md");
+  const KeyColumn zs1 = twoKeys ? keyColumn(list1, "zs") : KeyColumn{};
+  const KeyColumn zs2 = twoKeys ? keyColumn(list2, "zs") : KeyColumn{};
+
+  const Keys k1 = readKeys(kept1, md1, zs1, twoKeys), k2 = readKeys(kept2, md2, zs2, twoKeys);
+  const auto fullHash = [twoKeys](const Keys& k, size_t i) {
+    return twoKeys ? keyHash(k.md[i], k.zs[i]) : keyHash(k.md[i]);
+  };
+
+  // partner[i]: the list-2 position (0-based) paired with list-1 position i, or -1.
+  // Pass 1: list 2 holds each key once, its repeats set aside.
+  std::vector<qsizetype> partner(kept1.size(), -1);
+  std::vector<bool> taken2(kept2.size(), false);
+  {
+    KeyIndex where(kept2.size());
+    const auto sameAs = [&](const Keys& k, size_t i) {
+      return [&, i](qsizetype j) {
+        return k2.md[size_t(j)] == k.md[i] && (!twoKeys || k2.zs[size_t(j)] == k.zs[i]);
+      };
+    };
+    for (size_t j = 0; j < kept2.size(); ++j) {
+      if (k2.usable[j] != 1) continue;
+      const size_t h = fullHash(k2, j);
+      KeyIndex::Slot& s = where.slot(h, sameAs(k2, j));
+      if (s.key < 0) s = {h, qsizetype(j)};
+    }
+    for (size_t i = 0; i < kept1.size(); ++i) {
+      if (k1.usable[i] != 1) continue;
+      const KeyIndex::Slot& s = where.slot(fullHash(k1, i), sameAs(k1, i));
+      if (s.key >= 0) {
+        partner[i] = s.key;
+        taken2[size_t(s.key)] = true;
+      }
+    }
+  }
+
+  // Pass 2 of the two-key check: the list-2 rows still unpaired, chained by name in list
+  // order, each taken by the first list-1 row still unpaired that asks for its name.
+  std::vector<qsizetype> byName(kept1.size(), -1);
+  if (twoKeys) {
+    KeyIndex head(kept2.size());
+    std::vector<qsizetype> first(kept2.size(), -1);  // by the key's position: first still free
+    std::vector<qsizetype> next(kept2.size(), -1);
+    for (size_t j = kept2.size(); j-- > 0;) {
+      if (taken2[j] || k2.usable[j] == 0) continue;
+      const size_t h = keyHash(k2.md[j]);
+      KeyIndex::Slot& s = head.slot(h, [&](qsizetype o) { return k2.md[size_t(o)] == k2.md[j]; });
+      if (s.key < 0) {
+        s = {h, qsizetype(j)};
+      } else {
+        next[j] = first[size_t(s.key)];
+      }
+      first[size_t(s.key)] = qsizetype(j);
+    }
+    for (size_t i = 0; i < kept1.size(); ++i) {
+      if (partner[i] >= 0 || k1.usable[i] == 0) continue;
+      const KeyIndex::Slot& s =
+          head.slot(keyHash(k1.md[i]), [&](qsizetype o) { return k2.md[size_t(o)] == k1.md[i]; });
+      if (s.key < 0 || first[size_t(s.key)] < 0) continue;
+      const qsizetype j = first[size_t(s.key)];
+      byName[i] = j;
+      first[size_t(s.key)] = next[size_t(j)];
+    }
+  }
+
+  const QString& full = twoKeys ? kAllSame : kSame;
+  for (size_t i = 0; i < kept1.size(); ++i) {
+    if (partner[i] >= 0) {
+      list1.SetItem(qsizetype(i) + 1, jg1, full);
+      list2.SetItem(partner[i] + 1, jg2, full);
+      ++out.pairedFull;
+    } else if (byName[i] >= 0) {
+      list1.SetItem(qsizetype(i) + 1, jg1, kNameSame);
+      list2.SetItem(byName[i] + 1, jg2, kNameSame);
+      ++out.pairedName;
+    }
+  }
+  return out;
+}
+
+std::optional<QString> cutName(const std::optional<QString>& name, int start, bool trimFirst) {
+  if (!name) return std::nullopt;
+  const QString whole = trimFirst ? platform::Trim(*name) : *name;
+  if (start < 1) return whole;
+  return platform::Mid(whole, start);
+}
+
+}  // namespace list_check
