@@ -152,11 +152,11 @@ void FolderRows::add(qint64 xh, const QString& ypath, const std::optional<QStrin
   }
 }
 
-bool FolderRows::appendTo(platform::DataWindow& dw) {
+bool FolderRows::appendTo(platform::DataWindow& dw, bool replace) {
   if (refused_) return false;
   std::vector<std::vector<platform::grid_detail::Column>> pieces;
   pieces.push_back(std::move(cols_));
-  dw.appendColumns(std::move(pieces), rows_, false);
+  dw.appendColumns(std::move(pieces), rows_, replace);
   cols_ = dw.grid().emptyColumns();
   rows_ = 0;
   return true;

@@ -56,7 +56,8 @@ class FolderRows {
   // Adds the rows after the grid's rows, as a window's rows go in: a field longer than its
   // column refuses them all (false, the grid unchanged); a text that is no number leaves a
   // number cell null.
-  bool appendTo(platform::DataWindow& dw);
+  // With `replace` the new rows take the place of every row there, shown or hidden.
+  bool appendTo(platform::DataWindow& dw, bool replace = false);
   // Why appendTo refused: "第%1行第%2列的内容超出列宽，未导入任何行" for the first field too
   // long, counted among the new rows and the grid's columns; empty when nothing was refused.
   QString refusal() const;

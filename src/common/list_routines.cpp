@@ -34,12 +34,12 @@ bool f_folder_import(const FolderImport& spec, QString& folder, FolderImportTota
   }
   folder = sourceFolderValue(chosen);
   platform::DataWindow& dw = *spec.dw;
-  if (!spec.append) dw.Reset();
 
   ScanOptions options;
   options.includeSubfolders = spec.recursive;
   options.includeHidden = spec.includeHidden;
-  options.firstNumber = dw.RowCount() + 1;
+  // The rows there go only when the new ones take their place: a refused scan keeps them.
+  options.firstNumber = spec.append ? dw.RowCount() + 1 : 1;
   options.measureSizes = spec.measureSizes;
 
   FolderRows rows(dw, spec.seqColumn, spec.folderColumn, spec.nameColumn, spec.subfolderColumn,
@@ -68,7 +68,7 @@ bool f_folder_import(const FolderImport& spec, QString& folder, FolderImportTota
   }
 
   dw.SetRedraw(false);
-  const bool added = rows.appendTo(dw);
+  const bool added = rows.appendTo(dw, !spec.append);
   dw.SetRedraw(true);
 
   // A refused list leaves no progress text behind: nothing was imported.

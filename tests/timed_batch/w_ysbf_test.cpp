@@ -198,6 +198,17 @@ TEST_F(YsbfScan, CancelledDialogChangesNothing) {
   EXPECT_EQ(harness::dialogs().boxes(), QStringList{"提示|文件夹选择被取消。"});
 }
 
+TEST_F(YsbfScan, ARefusedScanKeepsTheListItWouldHaveReplaced) {
+  const QString deep = root + QLatin1Char('/') + QString(250, u'a') + QLatin1Char('/') + QString(250, u'b');
+  writeFile(deep + QStringLiteral("/f.txt"));
+  setRows({"/kept"});
+  harness::dialogs().clear();
+  scan();
+  EXPECT_EQ(rows(), QStringList{"/kept"});
+  ASSERT_EQ(harness::dialogs().boxes().size(), 1);
+  EXPECT_TRUE(harness::dialogs().boxes().first().endsWith(QStringLiteral("列的内容超出列宽，未导入任何行")));
+}
+
 // --- ":" ---
 
 TEST_F(YsbfScan, TotalOfTheShownRows) {
