@@ -1,7 +1,41 @@
 #include "sql_library/w_dcbase.h"
 
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "common/list_import.h"
+#include "platform/datawindow.h"
+#include "platform/layout.h"
+#include "platform/services.h"
+#include "platform/transaction.h"
+#include "sql_library/sql_store.h"
+
 namespace sql_library {
 
-w_dcbase::w_dcbase() : platform::SheetWindow(windowClassName(), QStringLiteral("导出保存的oracle表结构信息"), QSize(5719, 2660), false) {}
+void w_dcbase::showEvent(QShowEvent* e) {
+  platform::SheetWindow::showEvent(e);
+  if (placed_) return;
+  placed_ = true;
+  fillWorkspace();
+}
+
+void w_dcbase::fillWorkspace() {
+  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (!sub || !sub->mdiArea()) return;  // not a sheet of the frame
+  const QWidget* area = sub->mdiArea()->viewport();
+  sub->setGeometry(0, 0, area->width(), std::max(0, area->height() - platform::unitsToPxY(50)));
+}
+
+void w_dcbase::cb_1_clicked() {
+  const DictionaryFilter f =
+      dictionaryFilter(sle_1->text(), sle_2->text(), sle_3->text(), sle_4->text());
+  if (retrieveDcbase(*dw_1, f) < 0) {
+    platform::Services::dialogs().MessageBox(QStringLiteral("查询失败"),
+                                             QStringLiteral("出错信息:") + platform::sqlca().SQLErrText);
+  }
+}
+
+void w_dcbase::cb_3_clicked() { common::f_saveas_dialog(*dw_1); }
 
 }  // namespace sql_library

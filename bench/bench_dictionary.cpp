@@ -1,0 +1,100 @@
+// The table dictionary at 100,000 described columns (5,000 tables of 20 columns): the import
+// that stores them all in one transaction, and the browser's queries over them, the table
+// list with every box empty and the column list of one table. Counters: median times.
+// Run: build/bench/bench_dictionary (offscreen). HOME and ODBCINI point into a temporary
+// folder for the run: the data source it registers never reaches the user's ~/.odbc.ini.
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
+
+#include "bench_support.h"
+#include "platform/datawindow.h"
+#include "platform/odbc_source.h"
+#include "platform/transaction.h"
+#include "sql_library/sql_store.h"
+
+using namespace benchsupport;
+
+namespace {
+
+constexpr int kTables = 5'000;
+constexpr int kColumnsPerTable = 20;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::vector<sql_library::DescriptionRow> descriptions() {
+  std::vector<sql_library::DescriptionRow> rows;
+  rows.reserve(size_t(kTables) * kColumnsPerTable);
+  for (int t = 0; t < kTables; ++t) {
+    const QString table = QStringLiteral("T_%1_DATA").arg(t, 5, 10, QLatin1Char('0'));
+    for (int c = 0; c < kColumnsPerTable; ++c)
+      rows.push_back({table, QStringLiteral("COL_%1").arg(c, 2, 10, QLatin1Char('0')),
+                      c % 2 ? QStringLiteral("VARCHAR2") : QStringLiteral("NUMBER"), qint64(c * 10 + 1),
+                      QStringLiteral("第%1号业务表").arg(t)});
+  }
+  return rows;
+}
+
+// A fresh database of the program's schema, with sqlca connected to it.
+void freshDatabase(const QString& dir, int run) {
+  const QString db = dir + QStringLiteral("/tavo%1.db").arg(run);
+  const QString schema = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../db/schema.sql"));
+  timeCommand(QStringLiteral("sqlite3 -bail '") + db + QStringLiteral("' '.read ") + schema + QStringLiteral("'"));
+  if (!platform::regodbc(QStringLiteral("bench_dictionary"), db)) std::abort();
+  platform::Transaction& t = platform::sqlca();
+  t.disconnect();
+  t.DBMS = QStringLiteral("ODBC");
+  t.DBParm = platform::odbcDbParm(QStringLiteral("bench_dictionary"), QString(), QString());
+  if (!t.connect()) std::abort();
+}
+
+void BM_DictionaryImportAndBrowse(benchmark::State& state) {
+  QTemporaryDir dir;
+  const auto rows = descriptions();
+  std::vector<double> import, tables, columns;
+  int run = 0;
+  for (auto _ : state) {
+    freshDatabase(dir.path(), run++);
+    auto t0 = Clock::now();
+    if (!sql_library::importDescriptions(rows).ok) std::abort();
+    const double s = secondsSince(t0);
+    state.SetIterationTime(s);
+    import.push_back(s);
+
+    platform::DataWindow list;
+    sql_library::setupBase0Grid(list);
+    t0 = Clock::now();
+    if (sql_library::retrieveBase0(list, sql_library::dictionaryFilter("", "", "", "")) != kTables) std::abort();
+    tables.push_back(secondsSince(t0));
+
+    platform::DataWindow cols;
+    sql_library::setupBase2Grid(cols);
+    t0 = Clock::now();
+    if (sql_library::retrieveBase2(cols, QStringLiteral("T_02500_DATA")) != kColumnsPerTable) std::abort();
+    columns.push_back(secondsSince(t0));
+  }
+  platform::sqlca().disconnect();
+  state.counters["import_ms"] = 1000.0 * median(import);
+  state.counters["table_list_ms"] = 1000.0 * median(tables);
+  state.counters["column_list_ms"] = 1000.0 * median(columns);
+}
+BENCHMARK(BM_DictionaryImportAndBrowse)->Name("import 100,000 column descriptions, then browse")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toLocal8Bit());
+  qputenv("ODBCINI", (home.path() + QStringLiteral("/.odbc.ini")).toLocal8Bit());
+  return runOffscreen(argc, argv);
+}
