@@ -20,8 +20,6 @@ struct Case {
   QStringList r1, r2, d1, d2;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-
 void runCase(CheckKeys keys, const Case& c) {
   SCOPED_TRACE(c.name);
   Grids g(keys);

@@ -44,7 +44,7 @@ TEST(ProgramCall, SplitsLikeAShellAndRunsScriptsThroughSh) {
 }
 
 TEST(ProgramCall, AChosenPathComesBackWhole) {
-  for (const QString path :
+  for (const QString& path :
        {QStringLiteral("/home/u/backup.sh"), QStringLiteral("/home/u/my scripts/b.sh"),
         QStringLiteral("/tmp/q\"uote d/x"), QStringLiteral("/tmp/年 末/备份")}) {
     const auto call = programCall(timed_batch::commandTextForPath(path));
