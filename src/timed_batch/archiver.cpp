@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/services.h"
 
@@ -221,7 +222,9 @@ ArchiveOutcome runSevenZip(const ArchiveJob& job, const QString& target) {
     qsizetype bytes = 0;
     qsizetype end = first;
     for (; end < job.files.size() && files.size() < perCall; ++end) {
-      const QString path = job.files[end].trimmed();
+      // A name read from disk is taken as it stands; a typed one loses its outer blanks.
+      QString folder, path = job.files[end];
+      platform::asListed(&folder, &path);
       if (path.isEmpty()) continue;  // a blank row names no file
       const QString file = absoluteIn(job.lsPath, path);
       const qsizetype size = file.toUtf8().size() + 1 + qsizetype(sizeof(char*));

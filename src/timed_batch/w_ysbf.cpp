@@ -140,9 +140,14 @@ void w_ysbf::readPasswordFiles() {
 }
 
 void w_ysbf::closeEvent(QCloseEvent* e) {
-  // A waiting chain or plan resumes inside this window: it must outlive the wait.
-  if (!xhjs || manualRun || schedule_->busy()) {
+  if (!xhjs) {
     tell(kTip, QStringLiteral("导入或导出操作未结束，不能关闭窗口。"));
+    e->ignore();
+    return;
+  }
+  // A waiting chain or plan resumes inside this window: it must outlive the wait.
+  if (manualRun || schedule_->busy()) {
+    tell(kTip, QStringLiteral("计划任务正在执行，不能关闭窗口。"));
     e->ignore();
     return;
   }

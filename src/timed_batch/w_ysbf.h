@@ -195,6 +195,7 @@ class w_ysbf : public platform::SheetWindow {
   // Sizes of the shown rows, and the message that reports them.
   void reportTotal();
   // The plans' side (w_ysbf_plans.cpp).
+  void manualPlanRunning(bool running);
   QStringList shownPaths() const;
   void markPacked(qsizetype first, qsizetype count);
   bool runArchive(const QString& target, bool byHand);

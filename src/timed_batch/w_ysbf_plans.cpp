@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopedValueRollback>
+#include <QScopeGuard>
 
 #include "platform/buttons.h"
 #include "platform/clock.h"
@@ -52,6 +52,16 @@ class ListLocked {
 
 }  // namespace
 
+void w_ysbf::manualPlanRunning(bool running) {
+  // One plan at a time: a plan waiting for its program lets other clicks through, so the
+  // other plan buttons rest until it ends, and then follow the schedule's state again.
+  manualRun = running;
+  const bool armed = schedule_->armed(), busy = schedule_->busy();
+  cb_22->setEnabled(!running && !busy);
+  cb_18->setEnabled(!running && !busy);
+  cb_19->setEnabled(!running && !armed && !busy);
+}
+
 QStringList w_ysbf::shownPaths() const {
   QStringList paths;
   const qsizetype rows = dw_1->RowCount();
@@ -95,9 +105,9 @@ bool w_ysbf::runArchive(const QString& target, bool byHand) {
 }
 
 void w_ysbf::cb_22_clicked() {
-  // One plan at a time: a plan waiting for its program lets other clicks through.
   if (manualRun) return;
-  const QScopedValueRollback<bool> busy(manualRun, true);
+  manualPlanRunning(true);
+  const auto done = qScopeGuard([this] { manualPlanRunning(false); });
   const QString& folder = platform::globals().ls_path;
   pfile1 = resolveArchiver(pfile0, folder);
   const QString target = ysqzb(pfile1, dw_1->RowCount(), QFileInfo::exists(listFilePath(folder)),
@@ -166,14 +176,12 @@ bool w_ysbf::runFilePlan(bool byHand, const QString& target) {
 }
 
 void w_ysbf::cb_18_clicked() {
-  // One plan at a time: a plan waiting for its program lets other clicks through.
   if (manualRun) return;
-  const QScopedValueRollback<bool> busy(manualRun, true);
+  manualPlanRunning(true);
+  const auto done = qScopeGuard([this] { manualPlanRunning(false); });
   const QString target = rw2zb(shownPaths(), FileOperation(fileOperation()), cbx_11->isChecked(), &ls_path2);
   if (dw_1->RowCount() < 1) return;
-  cb_18->setEnabled(false);
   runFilePlan(true, target);
-  cb_18->setEnabled(true);
 }
 
 bool w_ysbf::rw2() { return runFilePlan(false, ls_path2); }
@@ -191,11 +199,9 @@ bool w_ysbf::rw3() {
 }
 
 void w_ysbf::cb_19_clicked() {
-  // One plan at a time: a plan waiting for its program lets other clicks through.
   if (manualRun) return;
-  const QScopedValueRollback<bool> busy(manualRun, true);
-  // The tries wait a minute each with the window alive: the button may not start a second.
-  const ListLocked self{cb_19};
+  manualPlanRunning(true);
+  const auto done = qScopeGuard([this] { manualPlanRunning(false); });
   DriveState state{webpw, webuser, lsbf};
   mapByHand(sle_5->text(), sle_6->text(), sle_7->isModified() ? sle_7->text() : QString(), sle_9->text(),
             &state);

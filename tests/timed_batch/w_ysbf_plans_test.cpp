@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -209,6 +210,36 @@ TEST_F(YsbfPlans, PlanTwoMovesIntoItsFolder) {
 
   w->ls_path2.clear();  // a move without a folder fails
   EXPECT_FALSE(w->rw2());
+}
+
+TEST_F(YsbfPlans, OtherPlanButtonsRestWhileAPlanRunsByHand) {
+  const QString target = tmp.filePath("copies");
+  QDir().mkpath(target);
+  sources();
+  w->rb_7->setChecked(true);
+  harness::dialogs().answerFolder(target);
+  QString seen;
+  harness::frame().onMicroHelp = [&](const QString& text) {
+    if (text.startsWith(QStringLiteral("正在处理第1个文件")))
+      seen = QString::number(w->cb_22->isEnabled()) + QString::number(w->cb_18->isEnabled()) +
+             QString::number(w->cb_19->isEnabled());
+  };
+  w->cb_18_clicked();
+  harness::frame().onMicroHelp = nullptr;
+  EXPECT_EQ(seen, QStringLiteral("000"));
+  EXPECT_TRUE(w->cb_22->isEnabled() && w->cb_18->isEnabled() && w->cb_19->isEnabled());
+  EXPECT_FALSE(w->manualRun);
+}
+
+TEST_F(YsbfPlans, CreateFolderKeepsItsOwnFolderApartFromPlanTwos) {
+  w->ls_path2 = QStringLiteral("/plan/two");
+  w->sle_8->setText(QStringLiteral("/plan/two"));
+  harness::dialogs().answerFolder(tmp.path());
+  harness::dialogs().answerModal([](QDialog* d) { d->close(); });
+  w->cb_9_clicked();
+  EXPECT_EQ(w->ls_path3, tmp.path());
+  EXPECT_EQ(w->ls_path2, QStringLiteral("/plan/two"));
+  EXPECT_EQ(w->sle_8->text(), QStringLiteral("/plan/two"));
 }
 
 // --- the network drive ---

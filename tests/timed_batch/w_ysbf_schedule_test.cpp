@@ -29,7 +29,7 @@ using timed_batch::w_ysbf;
 constexpr qint64 kSecond = 1000;
 constexpr qint64 kMinute = 60 * kSecond;
 constexpr qint64 kDay = 24 * 60 * kMinute;
-const QString kBusyText = QStringLiteral("提示|导入或导出操作未结束，不能关闭窗口。");
+const QString kBusyText = QStringLiteral("提示|计划任务正在执行，不能关闭窗口。");
 
 void advanceTo(const QDateTime& t) {
   harness::clock().advance(harness::clock().now().msecsTo(t));

@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -260,6 +262,34 @@ TEST_F(YsbfScan, ClosingIsRefusedWhileAScanRuns) {
   ASSERT_TRUE(w);
   EXPECT_EQ(w->dw_1->RowCount(), 5);  // the scan went on to its end
   EXPECT_TRUE(w->xhjs);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(YsbfLayout, ControlsStayInsideAndDoNotOverlap) {
+  w_ysbf w;  // at its design size: not scaled
+  const QRect design(0, 0, 1366, 768);
+  QList<QWidget*> shown;
+  for (QWidget* c : w.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (c == static_cast<QWidget*>(w.lb_1) || c == w.st_10) continue;  // never shown
+    EXPECT_TRUE(design.contains(c->geometry())) << c->objectName().toStdString();
+    if (!qobject_cast<QGroupBox*>(c)) shown << c;
+  }
+  for (qsizetype i = 0; i < shown.size(); ++i)
+    for (qsizetype j = i + 1; j < shown.size(); ++j)
+      EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+          << shown[i]->objectName().toStdString() << " / " << shown[j]->objectName().toStdString();
+  // Every group box frames the controls the window puts in it.
+  for (QWidget* c : std::initializer_list<QWidget*>{w.rb_3, w.rb_4})
+    EXPECT_TRUE(w.gb_4->geometry().contains(c->geometry())) << c->objectName().toStdString();
+  for (QWidget* c : std::initializer_list<QWidget*>{w.rb_1, w.rb_2, w.sle_4, w.cb_10})
+    EXPECT_TRUE(w.gb_2->geometry().contains(c->geometry())) << c->objectName().toStdString();
+  for (QWidget* c : std::initializer_list<QWidget*>{w.rb_5, w.rb_6, w.rb_7})
+    EXPECT_TRUE(w.gb_3->geometry().contains(c->geometry())) << c->objectName().toStdString();
+  for (QWidget* c : std::initializer_list<QWidget*>{w.rw_1, w.rw_5, w.cb_15, w.sle_3, w.st_7})
+    EXPECT_TRUE(w.gb_1->geometry().contains(c->geometry())) << c->objectName().toStdString();
 }
 
 }  // namespace
