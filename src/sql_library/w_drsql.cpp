@@ -29,7 +29,9 @@ Rows clipboardRows(const QString& text) {
   while (reader.next()) {
     std::vector<std::optional<QString>> row(kColumns);
     const auto& fields = reader.fields();
-    for (int c = 0; c < kColumns && c < int(fields.size()); ++c) row[size_t(c)] = fields[size_t(c)].toString();
+    // A statement keeps its line breaks as "\n", also when it was copied on Windows.
+    for (int c = 0; c < kColumns && c < int(fields.size()); ++c)
+      row[size_t(c)] = fields[size_t(c)].toString().replace(QLatin1String("\r\n"), QLatin1String("\n"));
     rows.push_back(std::move(row));
   }
   return rows;

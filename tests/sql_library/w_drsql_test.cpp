@@ -73,6 +73,10 @@ TEST_F(Drsql, PasteAppendsRowsAndAQuotedCellWithLineBreaksStaysOneStatement) {
   EXPECT_EQ(buttons(), "12");
   EXPECT_EQ(paste("select 2\tP\n"), "");
   EXPECT_EQ(w->dw_1->RowCount(), 4);
+  // Copied on Windows: the line break inside the cell is CR LF, and is kept as "\n".
+  EXPECT_EQ(paste("\"select c\r\nfrom u\"\tW\r\n"), "");
+  EXPECT_EQ(w->dw_1->GetItemString(5, QStringLiteral("sqlu")), QStringLiteral("select c\nfrom u"));
+  w->dw_1->DeleteRow(5);
   // A purpose wider than its column refuses the whole paste.
   EXPECT_EQ(paste("x\t" + QString(61, u'长') + "\n"), "提示|第1行第2列的内容超出列宽，未导入任何行");
   EXPECT_EQ(w->dw_1->RowCount(), 4);
