@@ -1,7 +1,9 @@
 #include "list_check/name_check.h"
 
 #include <QHash>
+#include <algorithm>
 #include <bit>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,35 +49,63 @@ class Quiet {
   bool was_;
 };
 
+// Calls fn(from, to) over slices of [0, n) on several threads at once. The passes over
+// a sorted list read its texts scattered over the grid's storage: most of their time is
+// waiting for memory, which threads do side by side.
+template <class Fn>
+void inSlices(size_t n, Fn fn) {
+  const size_t threads =
+      n < 50000 ? 1 : std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t)
+    pool.emplace_back([&fn, n, t, threads] { fn(n * t / threads, n * (t + 1) / threads); });
+  fn(0, n / threads);
+  for (std::thread& th : pool) th.join();
+}
+
 // Rows of list 2 by their key, in an open-addressed table: each key's hash is computed
-// once, and a slot holds it beside the list-2 position of the row that stands for the key,
-// so that a key that is not there costs no look at any text.
+// once, and a slot holds part of it beside the list-2 position of the row that stands for
+// the key, so that a key that is not there costs no look at any text.
 class KeyIndex {
  public:
   explicit KeyIndex(size_t rows) : slots_(std::bit_ceil(rows * 2 + 2)) {}
   struct Slot {
-    size_t hash = 0;
-    qsizetype key = -1;  // -1: empty
+    quint32 tag = 0;  // the hash's high half
+    qint32 key = -1;  // -1: empty
   };
   // The slot of the key `same` accepts (by its list-2 position), or the empty slot where
   // it goes.
   template <class Same>
-  Slot& slot(size_t hash, Same same) {
+  const Slot& find(size_t hash, Same same) const {
     const size_t mask = slots_.size() - 1;
+    const quint32 tag = quint32(quint64(hash) >> 32);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      Slot& s = slots_[i];
-      if (s.key < 0 || (s.hash == hash && same(s.key))) return s;
+      const Slot& s = slots_[i];
+      if (s.key < 0 || (s.tag == tag && same(qsizetype(s.key)))) return s;
     }
   }
+  template <class Same>
+  Slot& slot(size_t hash, Same same) {
+    return const_cast<Slot&>(find(hash, same));
+  }
+  static Slot make(size_t hash, qsizetype key) { return {quint32(quint64(hash) >> 32), qint32(key)}; }
+  // Asks for the slot of `hash` ahead of its use, a lookup being a miss of the cache.
+  void prefetch(size_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
 
  private:
   std::vector<Slot> slots_;
 };
 
-// The keys of the rows that stay in a list, in list order, read once.
+size_t keyHash(QStringView a) { return qHash(a, 0); }
+size_t keyHash(size_t nameHash, QStringView b) {
+  return nameHash * 0x9E3779B97F4A7C15ull ^ qHash(b, 0x5bd1e995);
+}
+
+// The keys of the rows that stay in a list, in list order, read once with their hashes.
 struct Keys {
   std::vector<QStringView> md, zs;
   std::vector<quint8> usable;  // no key null
+  std::vector<size_t> nameHash, fullHash;
 };
 
 Keys readKeys(const std::vector<qsizetype>& kept, const KeyColumn& md, const KeyColumn& zs, bool two) {
@@ -83,25 +113,26 @@ Keys readKeys(const std::vector<qsizetype>& kept, const KeyColumn& md, const Key
   k.md.resize(kept.size());
   if (two) k.zs.resize(kept.size());
   k.usable.resize(kept.size());
-  for (size_t i = 0; i < kept.size(); ++i) {
-    const qsizetype id = kept[i];
-    if (md.isNull(id)) continue;
-    k.md[i] = md.at(id);
-    if (two) {
-      if (zs.isNull(id)) {
-        k.usable[i] = 2;  // a name without a second key: pass 2 only
-        continue;
+  k.nameHash.resize(kept.size());
+  k.fullHash.resize(kept.size());
+  inSlices(kept.size(), [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      const qsizetype id = kept[i];
+      if (md.isNull(id)) continue;
+      k.md[i] = md.at(id);
+      k.nameHash[i] = k.fullHash[i] = keyHash(k.md[i]);
+      if (two) {
+        if (zs.isNull(id)) {
+          k.usable[i] = 2;  // a name without a second key: pass 2 only
+          continue;
+        }
+        k.zs[i] = zs.at(id);
+        k.fullHash[i] = keyHash(k.nameHash[i], k.zs[i]);
       }
-      k.zs[i] = zs.at(id);
+      k.usable[i] = 1;
     }
-    k.usable[i] = 1;
-  }
+  });
   return k;
-}
-
-size_t keyHash(QStringView a) { return qHash(a, 0); }
-size_t keyHash(QStringView a, QStringView b) {
-  return qHash(a, 0) * 0x9E3779B97F4A7C15ull ^ qHash(b, 0x5bd1e995);
 }
 
 void setResult(DataWindow& dw, int jg, const QString& text) {
@@ -125,20 +156,21 @@ std::vector<qsizetype> sortAndSetAside(DataWindow& list, DataWindow& dup, bool t
   const int xhCol = list.columnNumber(QStringLiteral("xh"));
   const std::vector<qsizetype> shown = list.grid().shownStorageRows();
 
+  std::vector<quint8> repeat(shown.size(), 0);
+  inSlices(shown.size(), [&](size_t from, size_t to) {
+    for (size_t p = std::max<size_t>(from, 1); p < to; ++p) {
+      const qsizetype id = shown[p], prev = shown[p - 1];
+      if (md.isNull(id) || md.isNull(prev) || md.at(prev) != md.at(id)) continue;
+      repeat[p] = !twoKeys || (!zs.isNull(id) && !zs.isNull(prev) && zs.at(prev) == zs.at(id));
+    }
+  });
   std::vector<qsizetype> kept;
   kept.reserve(shown.size());
   std::vector<qsizetype> repeats;  // shown positions, 0-based, ascending
   std::vector<std::vector<std::optional<QString>>> moved;
   for (size_t p = 0; p < shown.size(); ++p) {
     const qsizetype id = shown[p];
-    bool repeat = false;
-    if (p > 0 && !md.isNull(id)) {
-      const qsizetype prev = shown[p - 1];
-      repeat = !md.isNull(prev) && md.at(prev) == md.at(id);
-      if (repeat && twoKeys)
-        repeat = !zs.isNull(id) && !zs.isNull(prev) && zs.at(prev) == zs.at(id);
-    }
-    if (!repeat) {
+    if (!repeat[p]) {
       kept.push_back(id);
       continue;
     }
@@ -184,14 +216,13 @@ CheckOutcome checkLists(DataWindow& list1, DataWindow& list2, DataWindow& dup1, 
   const KeyColumn zs2 = twoKeys ? keyColumn(list2, "zs") : KeyColumn{};
 
   const Keys k1 = readKeys(kept1, md1, zs1, twoKeys), k2 = readKeys(kept2, md2, zs2, twoKeys);
-  const auto fullHash = [twoKeys](const Keys& k, size_t i) {
-    return twoKeys ? keyHash(k.md[i], k.zs[i]) : keyHash(k.md[i]);
-  };
+  // How far ahead of its use a slot is asked for.
+  constexpr size_t kAhead = 16;
 
   // partner[i]: the list-2 position (0-based) paired with list-1 position i, or -1.
   // Pass 1: list 2 holds each key once, its repeats set aside.
   std::vector<qsizetype> partner(kept1.size(), -1);
-  std::vector<bool> taken2(kept2.size(), false);
+  std::vector<quint8> taken2(kept2.size(), 0);
   {
     KeyIndex where(kept2.size());
     const auto sameAs = [&](const Keys& k, size_t i) {
@@ -200,19 +231,23 @@ CheckOutcome checkLists(DataWindow& list1, DataWindow& list2, DataWindow& dup1, 
       };
     };
     for (size_t j = 0; j < kept2.size(); ++j) {
+      if (j + kAhead < kept2.size()) where.prefetch(k2.fullHash[j + kAhead]);
       if (k2.usable[j] != 1) continue;
-      const size_t h = fullHash(k2, j);
+      const size_t h = k2.fullHash[j];
       KeyIndex::Slot& s = where.slot(h, sameAs(k2, j));
-      if (s.key < 0) s = {h, qsizetype(j)};
+      if (s.key < 0) s = KeyIndex::make(h, qsizetype(j));
     }
-    for (size_t i = 0; i < kept1.size(); ++i) {
-      if (k1.usable[i] != 1) continue;
-      const KeyIndex::Slot& s = where.slot(fullHash(k1, i), sameAs(k1, i));
-      if (s.key >= 0) {
-        partner[i] = s.key;
-        taken2[size_t(s.key)] = true;
+    // The table no longer changes: list 1 asks it from several threads.
+    inSlices(kept1.size(), [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) {
+        if (i + kAhead < to) where.prefetch(k1.fullHash[i + kAhead]);
+        if (k1.usable[i] != 1) continue;
+        const KeyIndex::Slot& s = where.find(k1.fullHash[i], sameAs(k1, i));
+        if (s.key >= 0) partner[i] = s.key;
       }
-    }
+    });
+    for (qsizetype j : partner)
+      if (j >= 0) taken2[size_t(j)] = 1;
   }
 
   // Pass 2 of the two-key check: the list-2 rows still unpaired, chained by name in list
@@ -223,20 +258,22 @@ CheckOutcome checkLists(DataWindow& list1, DataWindow& list2, DataWindow& dup1, 
     std::vector<qsizetype> first(kept2.size(), -1);  // by the key's position: first still free
     std::vector<qsizetype> next(kept2.size(), -1);
     for (size_t j = kept2.size(); j-- > 0;) {
+      if (j >= kAhead) head.prefetch(k2.nameHash[j - kAhead]);
       if (taken2[j] || k2.usable[j] == 0) continue;
-      const size_t h = keyHash(k2.md[j]);
+      const size_t h = k2.nameHash[j];
       KeyIndex::Slot& s = head.slot(h, [&](qsizetype o) { return k2.md[size_t(o)] == k2.md[j]; });
       if (s.key < 0) {
-        s = {h, qsizetype(j)};
+        s = KeyIndex::make(h, qsizetype(j));
       } else {
         next[j] = first[size_t(s.key)];
       }
       first[size_t(s.key)] = qsizetype(j);
     }
     for (size_t i = 0; i < kept1.size(); ++i) {
+      if (i + kAhead < kept1.size()) head.prefetch(k1.nameHash[i + kAhead]);
       if (partner[i] >= 0 || k1.usable[i] == 0) continue;
       const KeyIndex::Slot& s =
-          head.slot(keyHash(k1.md[i]), [&](qsizetype o) { return k2.md[size_t(o)] == k1.md[i]; });
+          head.find(k1.nameHash[i], [&](qsizetype o) { return k2.md[size_t(o)] == k1.md[i]; });
       if (s.key < 0 || first[size_t(s.key)] < 0) continue;
       const qsizetype j = first[size_t(s.key)];
       byName[i] = j;

@@ -58,12 +58,16 @@ UCollator* openChineseCollator() {
   return c;
 }
 
+// Keys of the rows at positions `only` of `ids` (all of them when null); the others keep
+// none.
 void makeTextKeys(const grid_detail::TextStore& text, const std::vector<quint8>& null,
-                  const std::vector<qsizetype>& ids, TextKeys* out) {
-  const size_t n = ids.size();
-  out->ptr.assign(n, nullptr);
-  out->len.assign(n, 0);
-  out->prefix.assign(n, 0);
+                  const std::vector<qsizetype>& ids, const std::vector<uint32_t>* only,
+                  TextKeys* out) {
+  out->ptr.assign(ids.size(), nullptr);
+  out->len.assign(ids.size(), 0);
+  out->prefix.assign(ids.size(), 0);
+  const size_t n = only ? only->size() : ids.size();
+  const auto at = [only](size_t x) { return only ? (*only)[x] : x; };
   UCollator* base = openChineseCollator();
   if (!base) return;
   const size_t threads =
@@ -86,7 +90,8 @@ void makeTextKeys(const grid_detail::TextStore& text, const std::vector<quint8>&
     std::vector<size_t>& offs = offsets[t];
     offs.reserve(to - from);
     uint8_t buf[512];
-    for (size_t i = from; i < to; ++i) {
+    for (size_t x = from; x < to; ++x) {
+      const size_t i = at(x);
       const qsizetype id = ids[i];
       offs.push_back(arena.size());
       if (null[id]) {
@@ -120,8 +125,9 @@ void makeTextKeys(const grid_detail::TextStore& text, const std::vector<quint8>&
   ucol_close(base);
   for (size_t t = 0; t < threads; ++t) {
     const size_t from = t * chunk, to = std::min(n, from + chunk);
-    for (size_t i = from; i < to; ++i) {
-      out->ptr[i] = out->arenas[t].data() + offsets[t][i - from];
+    for (size_t x = from; x < to; ++x) {
+      const size_t i = at(x);
+      out->ptr[i] = out->arenas[t].data() + offsets[t][x - from];
       uint64_t p = 0;
       const uint32_t l = out->len[i];
       for (uint32_t k = 0; k < 8; ++k) p = (p << 8) | (k < l ? out->ptr[i][k] : 0);
@@ -145,12 +151,16 @@ int GridData::Sort() {
     TextKeys text;
   };
   std::vector<Key> keys;
-  for (const SortKey& k : sort_) {
-    Key key{&cols_[columnNumber(k.column) - 1], k.ascending, {}};
+  for (const SortKey& k : sort_) keys.push_back({&cols_[columnNumber(k.column) - 1], k.ascending, {}});
+  // Rows are sorted by the first key alone, then each run of rows equal on it by the rest:
+  // the later keys mostly break no tie, and their collation keys are then made only for
+  // the rows of such runs.
+  const auto makeKeys = [&](Key& key, const std::vector<uint32_t>* only) {
     if (key.col->type == ColumnType::String)
-      makeTextKeys(key.col->text, key.col->null, d.all, &key.text);
-    keys.push_back(std::move(key));
-  }
+      makeTextKeys(key.col->text, key.col->null, d.all, only, &key.text);
+  };
+  makeKeys(keys.front(), nullptr);
+  size_t used = 1;  // the keys `less` compares by
   // Three-way compare of rows at positions a and b of `all` on one key, ascending.
   auto cmpKey = [&](const Key& k, uint32_t a, uint32_t b) -> int {
     const qsizetype ia = d.all[a], ib = d.all[b];
@@ -198,44 +208,106 @@ int GridData::Sort() {
   for (uint32_t i = 0; i < n; ++i) recs[i] = {byPrefix ? first.text.prefix[i] : 0, i};
   auto less = [&](const Rec& a, const Rec& b) {
     if (a.prefix != b.prefix) return first.asc ? a.prefix < b.prefix : a.prefix > b.prefix;
-    for (const Key& k : keys) {
+    for (size_t i = 0; i < used; ++i) {
+      const Key& k = keys[i];
       const int c = cmpKey(k, a.pos, b.pos);
       if (c != 0) return k.asc ? c < 0 : c > 0;
     }
     return false;
   };
   // Runs side by side, then merged pairwise; both steps keep equal rows in their order.
-  const size_t runs =
-      n < 50000 ? 1 : std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<size_t> bounds;
-  for (size_t t = 0; t <= runs; ++t) bounds.push_back(n * t / runs);
-  {
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < runs; ++t)
-      pool.emplace_back([&, t] { std::stable_sort(recs.begin() + bounds[t], recs.begin() + bounds[t + 1], less); });
-    std::stable_sort(recs.begin(), recs.begin() + bounds[1], less);
-    for (auto& th : pool) th.join();
-  }
-  std::vector<Rec> spare(runs > 1 ? n : 0);
-  while (bounds.size() > 2) {
-    std::vector<size_t> merged;
-    std::vector<std::thread> pool;
-    for (size_t i = 0; i + 1 < bounds.size(); i += 2) {
-      merged.push_back(bounds[i]);
-      if (i + 2 < bounds.size()) {
-        const size_t a = bounds[i], m = bounds[i + 1], b = bounds[i + 2];
-        pool.emplace_back([&, a, m, b] {
-          std::merge(recs.begin() + a, recs.begin() + m, recs.begin() + m, recs.begin() + b,
-                     spare.begin() + a, less);
-        });
-      } else {
-        std::copy(recs.begin() + bounds[i], recs.begin() + bounds[i + 1], spare.begin() + bounds[i]);
-      }
+  const auto sortAll = [&] {
+    const size_t runs =
+        n < 50000 ? 1 : std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<size_t> bounds;
+    for (size_t t = 0; t <= runs; ++t) bounds.push_back(n * t / runs);
+    {
+      std::vector<std::thread> pool;
+      for (size_t t = 1; t < runs; ++t)
+        pool.emplace_back([&, t] { std::stable_sort(recs.begin() + bounds[t], recs.begin() + bounds[t + 1], less); });
+      std::stable_sort(recs.begin(), recs.begin() + bounds[1], less);
+      for (auto& th : pool) th.join();
     }
-    merged.push_back(n);
-    for (auto& th : pool) th.join();
-    recs.swap(spare);
-    bounds = std::move(merged);
+    // Runs are merged pairwise, round by round; each merge is cut into pieces done side by
+    // side, so that the last rounds keep every thread busy as the first ones do. A piece
+    // starts where the merge's output would reach its first position: the rows before it
+    // are those of the first run not above and those of the second run below.
+    std::vector<Rec> spare(runs > 1 ? n : 0);
+    auto cut = [&](const Rec* a, size_t na, const Rec* b, size_t nb, size_t k) {
+      size_t lo = k > nb ? k - nb : 0, hi = std::min(k, na);
+      while (lo < hi) {
+        const size_t i = (lo + hi) / 2;
+        if (less(b[k - i - 1], a[i])) hi = i;
+        else lo = i + 1;
+      }
+      return lo;
+    };
+    while (bounds.size() > 2) {
+      std::vector<size_t> merged;
+      std::vector<std::thread> pool;
+      const size_t pairs = (bounds.size() - 1) / 2;
+      const size_t pieces = std::max<size_t>(1, runs / std::max<size_t>(1, pairs));
+      for (size_t i = 0; i + 1 < bounds.size(); i += 2) {
+        merged.push_back(bounds[i]);
+        if (i + 2 < bounds.size()) {
+          const size_t a = bounds[i], m = bounds[i + 1], b = bounds[i + 2];
+          for (size_t p = 0; p < pieces; ++p) {
+            pool.emplace_back([&, a, m, b, p] {
+              const Rec* x = recs.data() + a;
+              const Rec* y = recs.data() + m;
+              const size_t nx = m - a, ny = b - m;
+              const size_t k0 = (b - a) * p / pieces, k1 = (b - a) * (p + 1) / pieces;
+              const size_t i0 = cut(x, nx, y, ny, k0), i1 = cut(x, nx, y, ny, k1);
+              std::merge(x + i0, x + i1, y + (k0 - i0), y + (k1 - i1), spare.begin() + a + k0, less);
+            });
+          }
+        } else {
+          std::copy(recs.begin() + bounds[i], recs.begin() + bounds[i + 1], spare.begin() + bounds[i]);
+        }
+      }
+      merged.push_back(n);
+      for (auto& th : pool) th.join();
+      recs.swap(spare);
+      bounds = std::move(merged);
+    }
+  };
+  sortAll();
+  if (keys.size() > 1) {
+    // sameAsLast[i]: row i equals row i - 1 on the first key. The rows' keys lie scattered
+    // in memory, so the threads share the looking.
+    std::vector<quint8> sameAsLast(n, 0);
+    {
+      const size_t parts =
+          n < 50000 ? 1 : std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
+      const auto look = [&](size_t from, size_t to) {
+        for (size_t i = std::max<size_t>(from, 1); i < to; ++i)
+          sameAsLast[i] = recs[i].prefix == recs[i - 1].prefix && cmpKey(first, recs[i - 1].pos, recs[i].pos) == 0;
+      };
+      std::vector<std::thread> pool;
+      for (size_t t = 1; t < parts; ++t) pool.emplace_back(look, n * t / parts, n * (t + 1) / parts);
+      look(0, n / parts);
+      for (auto& th : pool) th.join();
+    }
+    std::vector<std::pair<size_t, size_t>> ties;  // runs of rows equal on the first key
+    std::vector<uint32_t> tied;                    // their positions in `all`
+    for (size_t i = 0; i < n;) {
+      size_t j = i + 1;
+      while (j < n && sameAsLast[j]) ++j;
+      if (j - i > 1) {
+        ties.emplace_back(i, j);
+        for (size_t k = i; k < j; ++k) tied.push_back(recs[k].pos);
+      }
+      i = j;
+    }
+    // Many ties: all the rows again, on all threads, which keeps the first key's order.
+    const bool again = tied.size() > n / 4;
+    for (size_t k = 1; k < keys.size(); ++k) makeKeys(keys[k], again ? nullptr : &tied);
+    used = keys.size();
+    if (again) {
+      sortAll();
+    } else {
+      for (const auto& [from, to] : ties) std::stable_sort(recs.begin() + from, recs.begin() + to, less);
+    }
   }
   std::vector<qsizetype> sorted(n);
   for (size_t i = 0; i < n; ++i) sorted[i] = d.all[recs[i].pos];

@@ -215,6 +215,40 @@ TEST(NameCheck, MatchesTheRowByRowFindOnRandomTables) {
   }
 }
 
+// Lists long enough that the check works on several threads: names n0..n79999 against
+// n40000..n119999, every 1000th name of list 1 twice, the second key telling some apart.
+TEST(NameCheckLarge, ManyThreadsPairExactlyTheSharedNames) {
+  for (const CheckKeys keys : {CheckKeys::Name, CheckKeys::NameAndSecond}) {
+    SCOPED_TRACE(keys == CheckKeys::Name ? "one key" : "two keys");
+    Grids g(keys);
+    std::vector<Entry> l1, l2;
+    for (int i = 0; i < 80000; ++i) {
+      l1.push_back({QStringLiteral("n%1").arg(i), QString::number(i % 7)});
+      if (i % 1000 == 0) l1.push_back({QStringLiteral("n%1").arg(i), QString::number(i % 7)});
+    }
+    // List 2's second key differs for the multiples of 10: only the name is the same there.
+    for (int i = 40000; i < 120000; ++i)
+      l2.push_back({QStringLiteral("n%1").arg(i), QString::number(i % 10 == 0 ? 9 : i % 7)});
+    g.fill(g.list1, l1);
+    g.fill(g.list2, l2);
+    const CheckOutcome out = g.check();
+    EXPECT_EQ(out.setAside1, 80);
+    EXPECT_EQ(out.setAside2, 0);
+    const bool two = keys == CheckKeys::NameAndSecond;
+    EXPECT_EQ(out.pairedFull, two ? 36000 : 40000);
+    EXPECT_EQ(out.pairedName, two ? 4000 : 0);
+    // Spot checks in the sorted lists: a shared name, a name of list 1 only, one of list 2 only.
+    const auto resultOf = [&](const platform::DataWindow& dw, const QString& name) {
+      const qsizetype r = dw.Find(platform::RowFilter::equals("md", name), 1, dw.RowCount());
+      return r > 0 ? dw.GetItemString(r, "jg").value_or("∅") : QStringLiteral("none");
+    };
+    EXPECT_EQ(resultOf(g.list1, "n40001"), two ? "全相同" : "相同");
+    EXPECT_EQ(resultOf(g.list1, "n40010"), two ? "前列同" : "相同");
+    EXPECT_EQ(resultOf(g.list1, "n39999"), two ? "全不同" : "不同");
+    EXPECT_EQ(resultOf(g.list2, "n119999"), two ? "全不同" : "不同");
+  }
+}
+
 TEST(NameCut, CountsCharactersFromTheStart) {
   const struct {
     Opt name;

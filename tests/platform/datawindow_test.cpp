@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 
 #include "harness.h"
 #include "platform/datawindow.h"
@@ -264,6 +266,60 @@ TEST(DataWindow, LargeSortsMatchTheSmallOrderAndStayStable) {
       lastXh = xh;
     }
     EXPECT_EQ(distinct, expected) << spec;
+  }
+}
+
+// Several keys on a large grid: rows are sorted by the first key, then the runs it leaves
+// tied by the others. Few ties (keys for those rows only) and many (all rows again) must
+// both give the order of every key compared in turn, equal rows in their first order.
+TEST(DataWindow, LargeSortsBySeveralKeysCompareEachKeyInTurn) {
+  const QStringList values = {"张三", "b", "李四", "B", "a", "阿", "", "b ", "照片_1.jpg", "照片_10.jpg",
+                              "照片_2.jpg", "report", "Report", "合同", "z"};
+  auto reference = gridOf(values);
+  reference->InsertRow(0);  // a null
+  reference->SetSort("filey A");
+  reference->Sort();
+  const QStringList order = column(*reference, "filey");
+
+  const int n = 60000;
+  std::vector<std::vector<std::optional<QString>>> rows;
+  std::vector<int> code(n), name(n);  // ypath's number, filey's place in `order`
+  for (int i = 0; i < n; ++i) {
+    // One row in twenty shares its path with the row after it; numbers padded to one
+    // width sort as numbers whatever the collation.
+    code[i] = int((qint64(i + (i % 20 == 0 ? 1 : 0)) * 7919) % n);
+    const int v = (i * 31) % (values.size() + 1);
+    const std::optional<QString> f =
+        v == values.size() ? std::nullopt : std::optional<QString>(values[v]);
+    name[i] = order.indexOf(f.value_or(QStringLiteral("<null>")));
+    rows.push_back({QString::number(i), QStringLiteral("p%1").arg(code[i], 6, 10, QLatin1Char('0')), f});
+  }
+  DataWindow dw;
+  dw.setDataObject("frn1", frn1());
+  ASSERT_EQ(dw.ImportRows(std::move(rows)), n);
+  struct Case {
+    const char* spec;
+    std::function<bool(int, int)> less;  // by xh
+  };
+  const std::vector<Case> cases = {
+      {"ypath A, filey D",
+       [&](int a, int b) { return code[a] != code[b] ? code[a] < code[b] : name[a] > name[b]; }},
+      {"filey A, xh D", [&](int a, int b) { return name[a] != name[b] ? name[a] < name[b] : a > b; }},
+      {"filey D, ypath A",
+       [&](int a, int b) { return name[a] != name[b] ? name[a] > name[b] : code[a] < code[b]; }},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> expected(n);
+    for (int i = 0; i < n; ++i) expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(), c.less);
+    // Each case starts from xh order, so that "first order" means the same for all.
+    dw.SetSort("xh A");
+    dw.Sort();
+    ASSERT_EQ(dw.SetSort(c.spec), 1);
+    dw.Sort();
+    std::vector<int> got;
+    for (qsizetype r = 1; r <= dw.RowCount(); ++r) got.push_back(int(*dw.GetItemNumber(r, "xh")));
+    EXPECT_EQ(got, expected) << c.spec;
   }
 }
 
