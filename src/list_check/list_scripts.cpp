@@ -125,7 +125,8 @@ void importFile(const CheckLists& lists, const QString& rowText, const QString& 
   const int startRow = platform::Integer(rowText);
   const int column = platform::Integer(columnText);
   const platform::FileChoice choice = Services::dialogs().GetFileOpenName(
-      QStringLiteral("打开文件"), QStringLiteral("xls"), common::nameListFilter());
+      QStringLiteral("打开文件"), QStringLiteral("xls"),
+      QStringLiteral("Excel文件(*.xls;*.xlsx),*.xls;*.xlsx,文本文件 (*.TXT),*.TXT"));
   if (choice.rc != 1) {
     tell(kTip, QStringLiteral("文件选择失败!"));
     return;
