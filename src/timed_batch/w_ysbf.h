@@ -197,6 +197,7 @@ class w_ysbf : public platform::SheetWindow {
   // The plans' side (w_ysbf_plans.cpp).
   void manualPlanRunning(bool running);
   QStringList shownPaths() const;
+  qsizetype namedRows() const;
   void markPacked(qsizetype first, qsizetype count);
   bool runArchive(const QString& target, bool byHand);
   int fileOperation() const;  // timed_batch::FileOperation

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <algorithm>
 
 #include "platform/buttons.h"
 #include "platform/clock.h"
@@ -71,6 +72,13 @@ QStringList w_ysbf::shownPaths() const {
   return paths;
 }
 
+qsizetype w_ysbf::namedRows() const {
+  // Blank rows name no file: a list of them has nothing to archive.
+  const QStringList paths = shownPaths();
+  return std::count_if(paths.begin(), paths.end(),
+                       [](const QString& p) { return !platform::Trim(p).isEmpty(); });
+}
+
 void w_ysbf::markPacked(qsizetype first, qsizetype count) {
   for (qsizetype i = 0; i < count; ++i) dw_1->SelectRow(first + i + 1, true);
 }
@@ -80,7 +88,7 @@ void w_ysbf::markPacked(qsizetype first, qsizetype count) {
 void w_ysbf::cb_15_clicked() {
   rw_1->setChecked(true);
   pfile1 = resolveArchiver(pfile0, platform::globals().ls_path);
-  sle_2->setText(ysqzb(pfile1, dw_1->RowCount(),
+  sle_2->setText(ysqzb(pfile1, namedRows(),
                        QFileInfo::exists(listFilePath(platform::globals().ls_path)), true));
 }
 
@@ -110,7 +118,7 @@ void w_ysbf::cb_22_clicked() {
   const auto done = qScopeGuard([this] { manualPlanRunning(false); });
   const QString& folder = platform::globals().ls_path;
   pfile1 = resolveArchiver(pfile0, folder);
-  const QString target = ysqzb(pfile1, dw_1->RowCount(), QFileInfo::exists(listFilePath(folder)),
+  const QString target = ysqzb(pfile1, namedRows(), QFileInfo::exists(listFilePath(folder)),
                                rw_1->isChecked());
   if (target.isEmpty()) return;
   runArchive(target, true);

@@ -147,6 +147,13 @@ TEST_F(YsbfPlans, PlanOneWithAFolderTargetNamesEachArchiveByItsRun) {
 
 TEST_F(YsbfPlans, PlanOneWithoutATargetFails) { EXPECT_FALSE(w->rw1()); }
 
+TEST_F(YsbfPlans, AListOfBlankRowsHasNothingToCompress) {
+  setRows({"  ", ""});
+  w->pfile0 = QStringLiteral("7zz");
+  w->cb_22_clicked();
+  EXPECT_EQ(boxes(), QStringList{"提示|数据窗口中无数据，表示还没有选择要压缩的文件"});
+}
+
 // --- "2、执行" ---
 
 TEST_F(YsbfPlans, DeleteByHandGoesToTheTrashAndEmptiesTheList) {
