@@ -50,11 +50,7 @@ const Files& smallFiles(int count) {
   return *f;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchsupport::median;
 
 // Runs 7zz with `args` straight from fork and exec (no shell, whose one command string
 // could not hold thousands of names), the password on standard input, its report thrown

@@ -92,11 +92,7 @@ const Data& splitData() {
   return d;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchsupport::median;
 
 void report(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& tool) {
   state.counters["ours_s"] = median(ours);

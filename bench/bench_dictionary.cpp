@@ -25,11 +25,7 @@ namespace {
 constexpr int kTables = 5'000;
 constexpr int kColumnsPerTable = 20;
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchsupport::median;
 
 std::vector<sql_library::DescriptionRow> descriptions() {
   std::vector<sql_library::DescriptionRow> rows;

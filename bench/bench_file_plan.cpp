@@ -23,11 +23,7 @@ using benchsupport::Clock;
 using benchsupport::secondsSince;
 using benchsupport::timeCommand;
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchsupport::median;
 
 void BM_CopyPlanVsCp(benchmark::State& state) {
   const int files = static_cast<int>(state.range(0));

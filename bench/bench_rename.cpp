@@ -102,11 +102,7 @@ std::vector<file_rename::RunRow> rowsFor(const QString& from, const QString& to,
   return rows;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchsupport::median;
 
 void freshFolder(const QString& d) {
   QDir(d).removeRecursively();

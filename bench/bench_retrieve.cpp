@@ -26,11 +26,7 @@ namespace {
 
 constexpr int kRows = 1'000'000;
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchsupport::median;
 
 // A database of the program's schema holding kRows saved results: names of 20 to 30
 // characters, results and dates that repeat, a note on every tenth row.

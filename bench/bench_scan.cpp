@@ -85,11 +85,7 @@ class TreeDialogs final : public platform::Dialogs {
   QString folder_;
 };
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchsupport::median;
 
 // Ours and the tool's time, pair by pair; the counters give their medians.
 struct Pairs {

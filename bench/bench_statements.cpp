@@ -24,11 +24,7 @@ namespace {
 
 constexpr int kRows = 100'000;
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchsupport::median;
 
 // Statements of some 60 characters under 500 purposes; every tenth repeats the one before,
 // so the sweep has work.

@@ -81,10 +81,7 @@ Run runProcess(std::vector<QByteArray> args) {
   return run;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchsupport::median;
 
 // Every cell of the active sheet as text, as an import would take it; returns the number
 // of characters so the work is not optimised away.
