@@ -156,7 +156,7 @@ class w_ysbf : public platform::SheetWindow {
   // Writes the shown rows to listfile.lst in the program folder.
   bool slistf();
 
-  // Plans 1 to 3, by the chain and by their buttons (w_ysbf_plans.cpp): true when done.
+  // Plans 1 to 3, by the chain and by their buttons (w_ysbf.cpp): true when done.
   bool rw1();
   bool rw2();
   bool rw3();
@@ -194,7 +194,7 @@ class w_ysbf : public platform::SheetWindow {
   void readPasswordFiles();
   // Sizes of the shown rows, and the message that reports them.
   void reportTotal();
-  // The plans' side (w_ysbf_plans.cpp).
+  // The plans.
   void manualPlanRunning(bool running);
   QStringList shownPaths() const;
   qsizetype namedRows() const;
@@ -203,7 +203,7 @@ class w_ysbf : public platform::SheetWindow {
   int fileOperation() const;  // timed_batch::FileOperation
   bool runFilePlan(bool byHand, const QString& target);
 
-  // The schedule (w_ysbf_schedule.cpp).
+  // The schedule.
  public:
   void cb_4_clicked();    // "确定" arms, "撤销" disarms
   void cbx_8_clicked();   // "启用日期"
