@@ -11,10 +11,6 @@
 
 namespace common {
 
-namespace {
-constexpr int kNameLimit = 50;
-}
-
 NewFolder createFolder(const QString& parent, const QString& name) {
   const QString typed = platform::Trim(name);
   const QString path = typed.isEmpty() ? parent : platform::joinPath(parent, typed);
@@ -22,14 +18,6 @@ NewFolder createFolder(const QString& parent, const QString& name) {
   for (QChar c : typed)
     if (c.category() == QChar::Other_Control) return NewFolder::Failed;
   return QDir().mkdir(path) ? NewFolder::Created : NewFolder::Failed;
-}
-
-void w_cjwjj::mle_1_changed() {
-  const QString text = mle_1->toPlainText();
-  if (platform::Len(text) <= kNameLimit) return;
-  QSignalBlocker block(mle_1);
-  mle_1->setPlainText(platform::Left(text, kNameLimit));
-  mle_1->moveCursor(QTextCursor::End);
 }
 
 void w_cjwjj::cb_1_clicked() {

@@ -31,7 +31,6 @@ class w_cjwjj : public platform::ResponseWindow<bool> {
   static QString windowClassName() { return QStringLiteral("w_cjwjj"); }
 
   void cb_1_clicked();   // "创建"
-  void mle_1_changed();  // the name box keeps at most 50 characters
 
   platform::uo_close* cb_2;
   QPlainTextEdit* mle_1;

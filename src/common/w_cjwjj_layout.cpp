@@ -46,7 +46,7 @@ w_cjwjj::w_cjwjj(const QString& parentFolder)
   platform::setTabOrder({mle_1, cb_1, cb_2});
 
   connect(cb_1, &QPushButton::clicked, this, &w_cjwjj::cb_1_clicked);
-  connect(mle_1, &QPlainTextEdit::textChanged, this, &w_cjwjj::mle_1_changed);
+  platform::limitText(mle_1, 50);  // a folder name of at most 50 characters
 }
 
 }  // namespace common

@@ -13,13 +13,6 @@ using platform::TransactionScope;
 
 namespace {
 
-// Why a unit of work could not even start.
-QString startError(Transaction& t) {
-  if (!t.isConnected()) return QStringLiteral("数据库未连接");
-  const QString e = t.database().lastError().text();
-  return e.isEmpty() ? QStringLiteral("事务无法开始") : e;
-}
-
 // The outcome of a unit whose statements all succeeded: what the COMMIT says.
 StoreResult finish(Transaction& t, TransactionScope& scope) {
   if (!scope.commit()) return {false, t.SQLErrText};
@@ -34,7 +27,7 @@ QVariant textOrNull(const std::optional<QString>& v) { return v ? QVariant(*v) :
 StoreResult insertCheckResults(const std::vector<SavedRow>& rows, qint64 bs, const QDate& rq) {
   Transaction& t = sqlca();
   TransactionScope scope(t);
-  if (!scope.ok()) return {false, startError(t)};
+  if (!scope.ok()) return {false, scope.whyNotStarted()};
   const QString day = platform::DataWindow::dbDateTime(rq.startOfDay());
   for (const SavedRow& r : rows) {
     if (!t.execute(QStringLiteral("insert into htt1 ( xh , bs , rq , md , jg ) values ( ? , ? , ? , ? , ? )"),
@@ -68,7 +61,7 @@ StoreResult deleteRecords(const std::vector<qint64>& bh) {
   if (bh.empty()) return {true, QString()};
   Transaction& t = sqlca();
   TransactionScope scope(t);
-  if (!scope.ok()) return {false, startError(t)};
+  if (!scope.ok()) return {false, scope.whyNotStarted()};
   for (qint64 n : bh) {
     if (!t.execute(QStringLiteral("delete from htt1 where bh = ?"), {n})) return {false, t.SQLErrText};
     if (t.SQLCode == 100) return {false, QStringLiteral("记录不存在")};
@@ -79,7 +72,7 @@ StoreResult deleteRecords(const std::vector<qint64>& bh) {
 StoreResult updateNote(qint64 bh, const QString& note) {
   Transaction& t = sqlca();
   TransactionScope scope(t);
-  if (!scope.ok()) return {false, startError(t)};
+  if (!scope.ok()) return {false, scope.whyNotStarted()};
   if (!t.execute(QStringLiteral("update htt1 set bz = ? where bh = ?"), {note, bh}))
     return {false, t.SQLErrText};
   if (t.SQLCode == 100) return {false, QStringLiteral("记录不存在")};

@@ -1,21 +1,12 @@
 #include "list_check/w_jbz.h"
 
 #include <QPlainTextEdit>
-#include <QSignalBlocker>
 
 #include "list_check/htt1_store.h"
 #include "platform/services.h"
 #include "platform/text.h"
 
 namespace list_check {
-
-void w_jbz::mle_1_changed() {
-  const QString text = mle_1->toPlainText();
-  if (platform::Len(text) <= kNoteLimit) return;
-  QSignalBlocker block(mle_1);
-  mle_1->setPlainText(platform::Left(text, kNoteLimit));
-  mle_1->moveCursor(QTextCursor::End);
-}
 
 void w_jbz::cb_1_clicked() {
   // The statement's own result decides, not the COMMIT after it.

@@ -32,7 +32,6 @@ class w_jbz : public platform::ResponseWindow<bool> {
   platform::uo_close* cb_2;
 
   void cb_1_clicked();   // "保存(&S)"
-  void mle_1_changed();  // the note keeps at most kNoteLimit characters
 };
 
 }  // namespace list_check

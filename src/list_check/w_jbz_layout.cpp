@@ -44,7 +44,7 @@ w_jbz::w_jbz(qint64 recordNumber)
   platform::setTabOrder({mle_1, cb_1, cb_2});
 
   connect(cb_1, &QPushButton::clicked, this, &w_jbz::cb_1_clicked);
-  connect(mle_1, &QPlainTextEdit::textChanged, this, &w_jbz::mle_1_changed);
+  platform::limitText(mle_1, kNoteLimit);
 }
 
 }  // namespace list_check

@@ -1,6 +1,10 @@
 #include "platform/layout.h"
 
+#include "platform/text.h"
+
 #include <QFont>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QWidget>
 #include <cmath>
 #include <vector>
@@ -80,6 +84,16 @@ void setTabOrder(std::initializer_list<QWidget*> controls) {
     before = w;
   }
   for (QWidget* w : controls) gatherParts(w);
+}
+
+void limitText(QPlainTextEdit* edit, int characters) {
+  QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, characters] {
+    const QString text = edit->toPlainText();
+    if (Len(text) <= characters) return;
+    const QSignalBlocker block(edit);
+    edit->setPlainText(Left(text, characters));
+    edit->moveCursor(QTextCursor::End);
+  });
 }
 
 void installFontSubstitutions() {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <initializer_list>
 
+class QPlainTextEdit;
 class QWidget;
 
 namespace platform {
@@ -24,6 +25,10 @@ void setDesignFont(QWidget* control, const QString& face, int points, bool bold 
 // Qt keeps the order as a ring that a newly opened window enters after itself: a window
 // makes its first control first, or its tab-order test shows where Tab starts.
 void setTabOrder(std::initializer_list<QWidget*> controls);
+
+// Keeps a multi-line box to at most `characters` characters (counted as Len counts them):
+// typing or pasting beyond that is cut back, the cursor at the end.
+void limitText(QPlainTextEdit* edit, int characters);
 
 // Maps the design fonts to fonts that exist here ("宋体" and "Arial").
 void installFontSubstitutions();

@@ -271,6 +271,12 @@ TransactionScope::TransactionScope(Transaction& t) : t_(t) {
   ok_ = t_.AutoCommit ? t_.database().transaction() : true;
 }
 
+QString TransactionScope::whyNotStarted() const {
+  if (!t_.isConnected()) return QStringLiteral("数据库未连接");
+  const QString e = t_.database().lastError().text();
+  return e.isEmpty() ? QStringLiteral("事务无法开始") : e;
+}
+
 bool TransactionScope::commit() {
   if (!ok_ || done_) return false;
   done_ = true;

@@ -80,6 +80,9 @@ class TransactionScope {
   TransactionScope(const TransactionScope&) = delete;
   TransactionScope& operator=(const TransactionScope&) = delete;
   bool ok() const { return ok_; }  // false when the unit could not be started
+  // Why the unit could not be started: "数据库未连接", the database's own reason, or
+  // "事务无法开始" when it gives none.
+  QString whyNotStarted() const;
   bool commit();
 
  private:

@@ -19,13 +19,6 @@ using platform::sqlca;
 using platform::Transaction;
 using platform::TransactionScope;
 
-// Why a unit of work on the library could not even start.
-QString unstarted(Transaction& t) {
-  if (!t.isConnected()) return QStringLiteral("数据库未连接");
-  const QString e = t.database().lastError().text();
-  return e.isEmpty() ? QStringLiteral("事务无法开始") : e;
-}
-
 const QString kNoSuchRow = QStringLiteral("记录不存在");
 
 QVariant textOrNull(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(QMetaType::fromType<QString>()); }
@@ -51,7 +44,7 @@ std::optional<qint64> nextNumber(Transaction& t) {
 StatementOutcome changeOne(const QString& sql, const QVariantList& params) {
   Transaction& t = sqlca();
   TransactionScope scope(t);
-  if (!scope.ok()) return {false, unstarted(t)};
+  if (!scope.ok()) return {false, scope.whyNotStarted()};
   if (!t.execute(sql, params)) return {false, t.SQLErrText};
   if (t.SQLCode == 100) return {false, kNoSuchRow};
   if (!scope.commit()) return {false, t.SQLErrText};
@@ -214,7 +207,7 @@ StatementOutcome deleteStatement(qint64 bh) {
 StatementOutcome insertStatement(const QString& sql, const QString& purpose) {
   Transaction& t = sqlca();
   TransactionScope scope(t);
-  if (!scope.ok()) return {false, unstarted(t)};
+  if (!scope.ok()) return {false, scope.whyNotStarted()};
   const std::optional<qint64> n = nextNumber(t);
   if (!n) return {false, t.SQLErrText};
   if (!t.execute(QStringLiteral("insert into sqlt ( sql , purpose , bh ) values ( ? , ? , ? )"), {sql, purpose, *n}))
@@ -228,7 +221,7 @@ ImportOutcome importStatements(const std::vector<StatementRow>& rows) {
   ImportOutcome out;
   TransactionScope scope(t);
   if (!scope.ok()) {
-    out.error = unstarted(t);
+    out.error = scope.whyNotStarted();
     return out;
   }
   const std::optional<qint64> first = nextNumber(t);
@@ -253,13 +246,6 @@ ImportOutcome importStatements(const std::vector<StatementRow>& rows) {
 namespace {
 
 using platform::ColumnType;
-
-// Why a unit of work on the dictionary could not even start.
-QString dictionaryStartError(platform::Transaction& t) {
-  if (!t.isConnected()) return QStringLiteral("数据库未连接");
-  const QString e = t.database().lastError().text();
-  return e.isEmpty() ? QStringLiteral("事务无法开始") : e;
-}
 
 // A name as the database compares it (NOCASE folds the ASCII letters only).
 QString nameKey(const QString& name) {
@@ -335,7 +321,7 @@ qint64 retrieveDcbase(platform::DataWindow& dw, const DictionaryFilter& f) {
 DictionaryResult updateTablePurpose(const QString& table, const QString& purpose) {
   platform::Transaction& t = platform::sqlca();
   platform::TransactionScope scope(t);
-  if (!scope.ok()) return {false, dictionaryStartError(t)};
+  if (!scope.ok()) return {false, scope.whyNotStarted()};
   if (!t.execute(QStringLiteral("update base0 set purpose = ? where table_name = ?"), {purpose, table}))
     return {false, t.SQLErrText};
   if (t.SQLCode == 100) return {false, QStringLiteral("记录不存在")};
@@ -356,7 +342,7 @@ DictionaryResult importDescriptions(const std::vector<DescriptionRow>& rows,
                                     const std::function<void(qsizetype)>& progress) {
   platform::Transaction& t = platform::sqlca();
   platform::TransactionScope scope(t);
-  if (!scope.ok()) return {false, dictionaryStartError(t)};
+  if (!scope.ok()) return {false, scope.whyNotStarted()};
   // What is described already, read once: a count per row would read bases1 whole for every
   // row. A column whose table has lost its base0 row counts as described too, so that it is
   // never stored twice.

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 #include "platform/globals.h"
 #include "platform/services.h"
@@ -16,14 +15,6 @@ void w_ed::onOpen() {
   st_1->setText(tableName_);
   mle_1->setPlainText(platform::globals().l_tablen);
   cb_1->setFocus();
-}
-
-void w_ed::mle_1_changed() {
-  const QString text = mle_1->toPlainText();
-  if (platform::Len(text) <= kPurposeLimit) return;
-  QSignalBlocker block(mle_1);
-  mle_1->setPlainText(platform::Left(text, kPurposeLimit));
-  mle_1->moveCursor(QTextCursor::End);
 }
 
 void w_ed::cb_1_clicked() {

@@ -30,7 +30,6 @@ class w_ed : public platform::ResponseWindow<bool> {
   QLabel* st_1;
 
   void cb_1_clicked();   // "保存(&S)"
-  void mle_1_changed();  // the purpose keeps at most kPurposeLimit characters
 
  private:
   QString tableName_;

@@ -44,7 +44,7 @@ w_ed::w_ed(const QString& tableName)
   platform::setTabOrder({cb_1, mle_1, cb_2});
 
   connect(cb_1, &QPushButton::clicked, this, &w_ed::cb_1_clicked);
-  connect(mle_1, &QPlainTextEdit::textChanged, this, &w_ed::mle_1_changed);
+  platform::limitText(mle_1, kPurposeLimit);
 }
 
 }  // namespace sql_library

@@ -1,7 +1,6 @@
 #include "sql_library/w_isql.h"
 
 #include <QPlainTextEdit>
-#include <QSignalBlocker>
 
 #include "platform/services.h"
 #include "platform/text.h"
@@ -9,14 +8,6 @@
 #include "sql_library/sql_store.h"
 
 namespace sql_library {
-
-void keepPurposeWithinLimit(QPlainTextEdit* edit) {
-  const QString text = edit->toPlainText();
-  if (platform::Len(text) <= kPurposeLimit) return;
-  QSignalBlocker block(edit);
-  edit->setPlainText(platform::Left(text, kPurposeLimit));
-  edit->moveCursor(QTextCursor::End);
-}
 
 QPlainTextEdit* makeStatementEdit(QWidget* parent, const char* name, bool wrap) {
   auto* edit = platform::makeControl<QPlainTextEdit>(parent, name);

@@ -18,8 +18,6 @@ namespace sql_library {
 
 // The purpose edits of the library take at most as many characters as sqlt.purpose.
 inline constexpr int kPurposeLimit = 60;
-// Cuts what was typed or pasted into `edit` beyond kPurposeLimit characters.
-void keepPurposeWithinLimit(QPlainTextEdit* edit);
 // A statement or purpose edit as the library's windows use it: Tab leaves it, Enter
 // starts a new line, `wrap` off gives a horizontal scroll bar.
 QPlainTextEdit* makeStatementEdit(QWidget* parent, const char* name, bool wrap);

@@ -28,7 +28,7 @@ void layOutStatementWindow(QLabel* st_3, QPlainTextEdit* mle_1, QLabel* st_1, QP
     if (!qobject_cast<platform::uo_close*>(b)) platform::setDesignFont(b, font, 10);
   }
   for (QWidget* w : std::initializer_list<QWidget*>{st_3, st_1, mle_1, mle_2}) platform::setDesignFont(w, font, 10);
-  QObject::connect(mle_2, &QPlainTextEdit::textChanged, mle_2, [mle_2] { keepPurposeWithinLimit(mle_2); });
+  platform::limitText(mle_2, kPurposeLimit);
 }
 
 w_isql::w_isql() : platform::PopupWindow(windowClassName(), QStringLiteral("录入SQL语句"), QSize(2700, 1960)) {
