@@ -50,8 +50,6 @@ const Files& smallFiles(int count) {
   return *f;
 }
 
-using benchsupport::median;
-
 // Runs 7zz with `args` straight from fork and exec (no shell, whose one command string
 // could not hold thousands of names), the password on standard input, its report thrown
 // away. Returns the wall time in seconds, or -1 when it did not end with status 0.
@@ -112,7 +110,7 @@ void BM_ArchiveVs7zz(benchmark::State& state) {
   job.password = password;
   job.lsPath = out.path();
 
-  std::vector<double> mine, tool, ratio;
+  benchsupport::Pairs pairs("7zz");
   for (auto _ : state) {
     QFile::remove(ours);
     QFile::remove(theirs);
@@ -128,15 +126,9 @@ void BM_ArchiveVs7zz(benchmark::State& state) {
       state.SkipWithError("7zz called directly failed");
       break;
     }
-    state.SetIterationTime(s);
-    mine.push_back(s);
-    tool.push_back(t);
-    ratio.push_back(s / t);
+    pairs.add(state, s, t);
   }
-  if (mine.empty()) return;
-  state.counters["ours_ms"] = 1000.0 * median(mine);
-  state.counters["7zz_ms"] = 1000.0 * median(tool);
-  state.counters["ratio"] = median(ratio);
+  pairs.report(state);
 }
 
 BENCHMARK(BM_ArchiveVs7zz)

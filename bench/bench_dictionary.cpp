@@ -88,9 +88,4 @@ BENCHMARK(BM_DictionaryImportAndBrowse)->Name("import 100,000 column description
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toLocal8Bit());
-  qputenv("ODBCINI", (home.path() + QStringLiteral("/.odbc.ini")).toLocal8Bit());
-  return runOffscreen(argc, argv);
-}
+int main(int argc, char** argv) { return runOffscreenWithTemporaryHome(argc, argv); }

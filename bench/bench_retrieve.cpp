@@ -26,8 +26,6 @@ namespace {
 
 constexpr int kRows = 1'000'000;
 
-using benchsupport::median;
-
 // A database of the program's schema holding kRows saved results: names of 20 to 30
 // characters, results and dates that repeat, a note on every tenth row.
 QString makeDatabase(const QString& dir) {
@@ -66,7 +64,7 @@ void BM_RetrieveVsSqlite3(benchmark::State& state) {
   q.rq2 = QDateTime(QDate(3000, 1, 1), QTime(0, 0));
   // Both sides once untimed, so that each pair finds the file in the cache alike.
   timeCommand(tool);
-  std::vector<double> ours, theirs, ratio;
+  benchsupport::Pairs pairs("sqlite3");
   for (auto _ : state) {
     platform::DataWindow dw;
     list_check::setupHtmdcx(dw);
@@ -74,25 +72,15 @@ void BM_RetrieveVsSqlite3(benchmark::State& state) {
     const qint64 n = list_check::retrieveHtmdcx(dw, q);
     const double s = secondsSince(t0);
     if (n != kRows) std::abort();
-    state.SetIterationTime(s);
     const double tt = timeCommand(tool);
-    ours.push_back(s);
-    theirs.push_back(tt);
-    ratio.push_back(s / tt);
+    pairs.add(state, s, tt);
   }
   t.disconnect();
-  state.counters["ours_ms"] = 1000.0 * median(ours);
-  state.counters["sqlite3_ms"] = 1000.0 * median(theirs);
-  state.counters["ratio"] = median(ratio);
+  pairs.report(state);
 }
 BENCHMARK(BM_RetrieveVsSqlite3)->Name("retrieve 1,000,000 htt1 rows vs sqlite3")
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toLocal8Bit());
-  qputenv("ODBCINI", (home.path() + QStringLiteral("/.odbc.ini")).toLocal8Bit());
-  return runOffscreen(argc, argv);
-}
+int main(int argc, char** argv) { return runOffscreenWithTemporaryHome(argc, argv); }

@@ -85,23 +85,7 @@ class TreeDialogs final : public platform::Dialogs {
   QString folder_;
 };
 
-using benchsupport::median;
-
-// Ours and the tool's time, pair by pair; the counters give their medians.
-struct Pairs {
-  std::vector<double> ours, tool, ratio;
-  void add(benchmark::State& state, double s, double t) {
-    state.SetIterationTime(s);
-    ours.push_back(s);
-    tool.push_back(t);
-    ratio.push_back(s / t);
-  }
-  void report(benchmark::State& state) const {
-    state.counters["ours_ms"] = 1000.0 * median(ours);
-    state.counters["find_ms"] = 1000.0 * median(tool);
-    state.counters["ratio"] = median(ratio);
-  }
-};
+using benchsupport::Pairs;
 
 void BM_FolderButtonVsFind(benchmark::State& state) {
   const int files = static_cast<int>(state.range(0));
@@ -112,7 +96,7 @@ void BM_FolderButtonVsFind(benchmark::State& state) {
   // One untimed scan first, so that every pair finds the folders in the cache alike.
   timeCommand(find);
 
-  Pairs pairs;
+  Pairs pairs("find");
   for (auto _ : state) {
     auto dw = std::make_unique<platform::DataWindow>();
     dw->setDataObject(QStringLiteral("frn1"), benchsupport::frn1Columns());
@@ -145,7 +129,7 @@ void BM_ScanOnlyVsFind(benchmark::State& state) {
   o.includeSubfolders = true;
   o.includeHidden = true;
   timeCommand(find);
-  Pairs pairs;
+  Pairs pairs("find");
   for (auto _ : state) {
     platform::DataWindow dw;
     dw.setDataObject(QStringLiteral("frn1"), benchsupport::frn1Columns());
@@ -210,7 +194,7 @@ void BM_ScanWithSizesVsFind(benchmark::State& state) {
   o.includeSubfolders = true;
   o.measureSizes = true;
   timeCommand(find);
-  Pairs pairs;
+  Pairs pairs("find");
   for (auto _ : state) {
     qint64 rows = 0;
     const auto t0 = Clock::now();

@@ -24,8 +24,6 @@ namespace {
 
 constexpr int kRows = 100'000;
 
-using benchsupport::median;
-
 // Statements of some 60 characters under 500 purposes; every tenth repeats the one before,
 // so the sweep has work.
 std::vector<sql_library::StatementRow> statements() {
@@ -69,7 +67,7 @@ void BM_ImportVsSqlite3(benchmark::State& state) {
   t.DBParm = platform::odbcDbParm(QStringLiteral("bench_statements"), QString(), QString());
   const QString tool = QStringLiteral("sqlite3 -bail '") + tool_db + QStringLiteral("' '.mode tabs' '.import ") +
                        tsv + QStringLiteral(" sqlt'");
-  std::vector<double> ours, theirs, ratio;
+  benchsupport::Pairs pairs("sqlite3");
   for (auto _ : state) {
     emptyDatabase(ours_db);
     if (!t.connect()) std::abort();
@@ -78,25 +76,15 @@ void BM_ImportVsSqlite3(benchmark::State& state) {
     const double s = secondsSince(t0);
     t.disconnect();
     if (!out.ok || out.removed != kRows / 10) std::abort();
-    state.SetIterationTime(s);
     emptyDatabase(tool_db);
     const double tt = timeCommand(tool);
-    ours.push_back(s);
-    theirs.push_back(tt);
-    ratio.push_back(s / tt);
+    pairs.add(state, s, tt);
   }
-  state.counters["ours_ms"] = 1000.0 * median(ours);
-  state.counters["sqlite3_ms"] = 1000.0 * median(theirs);
-  state.counters["ratio"] = median(ratio);
+  pairs.report(state);
 }
 BENCHMARK(BM_ImportVsSqlite3)->Name("import and sweep 100,000 statements vs sqlite3 .import")
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toLocal8Bit());
-  qputenv("ODBCINI", (home.path() + QStringLiteral("/.odbc.ini")).toLocal8Bit());
-  return runOffscreen(argc, argv);
-}
+int main(int argc, char** argv) { return runOffscreenWithTemporaryHome(argc, argv); }

@@ -11,11 +11,13 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/datawindow.h"
@@ -100,6 +102,27 @@ inline std::vector<platform::ColumnDef> frn1Columns() {
           {"zml", platform::ColumnType::String, "zml", 1143}};
 }
 
+// Ours and the tool's time, pair by pair (the tool right after ours, so that what else the
+// machine does falls on both); the counters give their medians and the median of the
+// pairs' ratios. `tool` names the tool's counter, e.g. "find" gives "find_ms".
+struct Pairs {
+  explicit Pairs(const char* tool) : toolCounter(std::string(tool) + "_ms") {}
+  void add(benchmark::State& state, double s, double t) {
+    state.SetIterationTime(s);
+    ours.push_back(s);
+    tool.push_back(t);
+    ratio.push_back(s / t);
+  }
+  void report(benchmark::State& state) const {
+    if (ours.empty()) return;
+    state.counters["ours_ms"] = 1000.0 * median(ours);
+    state.counters[toolCounter] = 1000.0 * median(tool);
+    state.counters["ratio"] = median(ratio);
+  }
+  std::string toolCounter;
+  std::vector<double> ours, tool, ratio;
+};
+
 inline int runOffscreen(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -108,6 +131,15 @@ inline int runOffscreen(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+// As runOffscreen, with HOME and the ODBC user settings in a temporary folder, so that a
+// benchmark's data sources never reach the user's own.
+inline int runOffscreenWithTemporaryHome(int argc, char** argv) {
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toLocal8Bit());
+  qputenv("ODBCINI", (home.path() + QStringLiteral("/.odbc.ini")).toLocal8Bit());
+  return runOffscreen(argc, argv);
 }
 
 }  // namespace benchsupport
