@@ -8,6 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
@@ -335,6 +340,74 @@ std::optional<qint64> fileSize(const QString& path) {
 void asListed(QString* folder, QString* name) {
   if (hasOuterBlanks(*folder) && !existsAsShown(*folder)) *folder = Trim(*folder);
   if (hasOuterBlanks(*name) && !existsAsShown(joinPath(*folder, *name))) *name = Trim(*name);
+}
+
+namespace {
+
+QString homeTrash() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QStringLiteral("/Trash");
+}
+
+// Qt trashes into "files" of the current folder when it cannot make the home trash (a
+// new account without ~/.local/share, or something else standing there), so the home
+// trash is made first, as the freedesktop trash wants it: folders for the owner alone.
+bool homeTrashReady() {
+  const QString trash = homeTrash();
+  if (!QDir().mkpath(parentFolder(trash))) return false;
+  for (const QString& folder : {trash, trash + QStringLiteral("/files"), trash + QStringLiteral("/info")}) {
+    const QByteArray bytes = QFile::encodeName(folder);
+    if (::mkdir(bytes.constData(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    if (::lstat(bytes.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  }
+  return true;
+}
+
+// Where a file may end up: the home trash, or a trash at the top of its own file system.
+bool isTrashFolder(const QString& trash, const QString& source) {
+  if (trash == homeTrash()) return true;
+  const QString top = folderValue(QStorageInfo(parentFolder(source)).rootPath());
+  const QString uid = QString::number(::getuid());
+  return trash == joinPath(top, QStringLiteral(".Trash-") + uid) ||
+         trash == joinPath(top, QStringLiteral(".Trash/") + uid);
+}
+
+}  // namespace
+
+// The trash takes the file by a name Qt can spell; a name that does not survive Qt's
+// decoding would reach another file or none, so it is a failure like any other.
+bool moveToTrash(const QByteArray& path) {
+  if (!isRemovableFile(path) || !homeTrashReady()) return false;
+  const QString name = QFile::decodeName(path);
+  if (QFile::encodeName(name) != path) return false;
+  QString inTrash;
+  if (!QFile::moveToTrash(name, &inTrash)) return false;
+  const QString files = parentFolder(inTrash);
+  if (fileNamePart(files) == QLatin1String("files") &&
+      isTrashFolder(parentFolder(files), name))
+    return true;
+  // Anywhere else it is no trash: the file goes back and the delete has failed.
+  renameNoReplace(QFile::encodeName(inTrash), path);
+  return false;
+}
+
+// A move onto an existing file: the file first goes beside the target under a name
+// nobody uses (a rename, or a checked copy across file systems), then takes the target's
+// place in one step, so the old target stays whole until the new one is.
+bool moveReplacing(const QByteArray& source, const QByteArray& target) {
+  const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
+  struct stat st;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const QByteArray aside =
+        folder + ".tavo-move-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    if (::lstat(aside.constData(), &st) == 0) continue;
+    if (!moveFile(source, aside)) return false;
+    if (::rename(aside.constData(), target.constData()) == 0) return true;
+    moveFile(aside, source);  // back where it was
+    return false;
+  }
+  return false;
 }
 
 }  // namespace platform

@@ -88,4 +88,13 @@ std::optional<qint64> fileSize(const QString& path);
 // file "a.txt" while " a.txt" exists.
 void asListed(QString* folder, QString* name);
 
+// Moves a file (or a link) to the freedesktop trash: the home trash, or the one at the top
+// of its own file system. False when it cannot go there; never a delete for good.
+bool moveToTrash(const QByteArray& path);
+
+// Moves `source` onto the existing file `target`, replacing it in one step (across file
+// systems through a checked copy beside the target), so the old target stays whole until
+// the new one is in its place.
+bool moveReplacing(const QByteArray& source, const QByteArray& target);
+
 }  // namespace platform

@@ -1,13 +1,9 @@
 #include "timed_batch/file_plan.h"
 
-#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QStorageInfo>
 #include <algorithm>
 
@@ -49,70 +45,6 @@ bool isFolder(const QByteArray& path) {
 bool isRegularFile(const QByteArray& path) {
   struct stat st;
   return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-QString homeTrash() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-         QStringLiteral("/Trash");
-}
-
-// Qt trashes into "files" of the current folder when it cannot make the home trash (a
-// new account without ~/.local/share, or something else standing there), so the home
-// trash is made first, as the freedesktop trash wants it: folders for the owner alone.
-bool homeTrashReady() {
-  const QString trash = homeTrash();
-  if (!QDir().mkpath(platform::parentFolder(trash))) return false;
-  for (const QString& folder : {trash, trash + QStringLiteral("/files"), trash + QStringLiteral("/info")}) {
-    const QByteArray bytes = QFile::encodeName(folder);
-    if (::mkdir(bytes.constData(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat st;
-    if (::lstat(bytes.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  }
-  return true;
-}
-
-// Where a file may end up: the home trash, or a trash at the top of its own file system.
-bool isTrashFolder(const QString& trash, const QString& source) {
-  if (trash == homeTrash()) return true;
-  const QString top = platform::folderValue(QStorageInfo(platform::parentFolder(source)).rootPath());
-  const QString uid = QString::number(::getuid());
-  return trash == platform::joinPath(top, QStringLiteral(".Trash-") + uid) ||
-         trash == platform::joinPath(top, QStringLiteral(".Trash/") + uid);
-}
-
-// The trash takes the file by a name Qt can spell; a name that does not survive Qt's
-// decoding would reach another file or none, so it is a failure like any other.
-bool moveToTrash(const QByteArray& path) {
-  if (!platform::isRemovableFile(path) || !homeTrashReady()) return false;
-  const QString name = QFile::decodeName(path);
-  if (QFile::encodeName(name) != path) return false;
-  QString inTrash;
-  if (!QFile::moveToTrash(name, &inTrash)) return false;
-  const QString files = platform::parentFolder(inTrash);
-  if (platform::fileNamePart(files) == QLatin1String("files") &&
-      isTrashFolder(platform::parentFolder(files), name))
-    return true;
-  // Anywhere else it is no trash: the file goes back and the delete has failed.
-  platform::renameNoReplace(QFile::encodeName(inTrash), path);
-  return false;
-}
-
-// A move onto an existing file: the file first goes beside the target under a name
-// nobody uses (a rename, or a checked copy across file systems), then takes the target's
-// place in one step, so the old target stays whole until the new one is.
-bool moveReplacing(const QByteArray& source, const QByteArray& target) {
-  const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
-  struct stat st;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const QByteArray aside =
-        folder + ".tavo-move-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    if (::lstat(aside.constData(), &st) == 0) continue;
-    if (!platform::moveFile(source, aside)) return false;
-    if (::rename(aside.constData(), target.constData()) == 0) return true;
-    platform::moveFile(aside, source);  // back where it was
-    return false;
-  }
-  return false;
 }
 
 ReplaceAnswer askReplaceByDialog(const QString& name) {
@@ -185,7 +117,7 @@ Step transfer(Run& run, const QString& path, FileOperation op, const QString& fo
     case ReplaceAnswer::YesToAll: break;
   }
   const bool ok = op == FileOperation::Copy ? platform::copyFile(*source, *target, true)
-                                            : moveReplacing(*source, *target);
+                                            : platform::moveReplacing(*source, *target);
   return ok ? Step::Handled : Step::Failed;
 }
 
@@ -221,7 +153,7 @@ FileOpOutcome fileop9(const QStringList& paths, FileOperation op, const QString&
     Step step = Step::Failed;
     if (absolute && del) {
       const auto bytes = platform::diskPath(path);
-      step = bytes && moveToTrash(*bytes) ? Step::Handled : Step::Failed;
+      step = bytes && platform::moveToTrash(*bytes) ? Step::Handled : Step::Failed;
     } else if (absolute && folderOk) {
       step = transfer(run, path, op, targetFolder);
     }
