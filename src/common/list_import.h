@@ -101,8 +101,8 @@ struct ListImport {
 qsizetype f_import_excel(const ListImport& spec);
 
 // Rows from the clipboard's text, one per line, tab-separated, in the grid's column
-// order. Returns false (after saying why) when nothing was imported; the grid is then as
-// it was.
+// order. Returns false (after saying why: no text, a refused field)
+// when nothing was imported; the grid is then as it was.
 bool f_paste_import(platform::DataWindow& dw, bool append);
 // The shown rows onto the clipboard as tab-separated lines without a header.
 void f_copy_clipboard(platform::DataWindow& dw);

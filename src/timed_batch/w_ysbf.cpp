@@ -4,10 +4,8 @@
 #include "timed_batch/w_ysbf.h"
 
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -293,22 +291,7 @@ void w_ysbf::cb_16_clicked() {
 }
 
 void w_ysbf::cb_17_clicked() {
-  const QString text = QGuiApplication::clipboard()->text();
-  if (text.isEmpty()) {
-    tell(kTip, QStringLiteral("剪贴板中没有内容或不能粘贴"));
-    return;
-  }
-  if (platform::splitLines(text).isEmpty()) {
-    tell(kTip, QStringLiteral("没有可导入的内容"));
-    return;
-  }
-  dw_1->SetRedraw(false);
-  const qsizetype added = dw_1->ImportString(text, 1, !cbx_1->isChecked());
-  dw_1->SetRedraw(true);
-  if (added < 0) {
-    tell(kTip, dw_1->lastImportError().describe());
-    return;
-  }
+  if (!common::f_paste_import(*dw_1, cbx_1->isChecked())) return;
   if (cbx_11->isChecked()) cb_21_clicked();
   tell(kTip, kDone);
 }
