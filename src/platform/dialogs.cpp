@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
@@ -82,49 +84,94 @@ bool loadQtTranslation() {
 }
 
 namespace {
+QPointer<QWidget>& previousOwner() {
+  static QPointer<QWidget> owner;
+  return owner;
+}
+}  // namespace
 
-QWidget* dialogParent() {
+QWidget* dialogOwner() {
   if (QWidget* w = QApplication::activeWindow()) return w;
+  if (QWidget* w = QApplication::activeModalWidget()) return w;
+  if (QWidget* w = previousOwner(); w && w->isVisible()) return w;
   if (Frame* f = Services::frame()) return f->widget();
   return nullptr;
 }
+
+DialogOwner::DialogOwner() : owner_(dialogOwner()) { previousOwner() = owner_; }
+
+QWidget* DialogOwner::widget() const { return owner_; }
+
+DialogOwner::~DialogOwner() {
+  if (!owner_ || !owner_->isVisible()) return;
+  QWidget* window = owner_->window();
+  window->raise();
+  window->activateWindow();
+}
+
+namespace {
+
+QList<QMessageBox::StandardButton> buttonSet(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::OK: return {QMessageBox::Ok};
+    case Buttons::OKCancel: return {QMessageBox::Ok, QMessageBox::Cancel};
+    case Buttons::YesNo: return {QMessageBox::Yes, QMessageBox::No};
+    case Buttons::YesNoCancel: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    case Buttons::RetryCancel: return {QMessageBox::Retry, QMessageBox::Cancel};
+    case Buttons::AbortRetryIgnore: return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+    case Buttons::YesYesToAllNoCancel:
+      return {QMessageBox::Yes, QMessageBox::YesToAll, QMessageBox::No, QMessageBox::Cancel};
+  }
+  return {QMessageBox::Ok};
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, const QString& title,
+                                            const QString& text, Icon icon, Buttons buttons,
+                                            int defaultButton) {
+  auto box = std::make_unique<QMessageBox>(parent);
+  // Qt puts the program's name in an empty title; a blank keeps it empty to the eye.
+  const QString shown = oneLineTitle(title);
+  box->setWindowTitle(shown.isEmpty() ? QStringLiteral(" ") : shown);
+  box->setText(text);
+  switch (icon) {
+    case Icon::Information: box->setIcon(QMessageBox::Information); break;
+    case Icon::StopSign: box->setIcon(QMessageBox::Critical); break;
+    case Icon::Exclamation: box->setIcon(QMessageBox::Warning); break;
+    case Icon::Question: box->setIcon(QMessageBox::Question); break;
+    case Icon::None: box->setIcon(QMessageBox::NoIcon); break;
+  }
+  const QList<QMessageBox::StandardButton> set = buttonSet(buttons);
+  for (auto b : set) box->addButton(b);
+  // The translation's wording of "Yes to All" differs between Qt releases; the question
+  // names its answers exactly.
+  if (buttons == Buttons::YesYesToAllNoCancel) {
+    const char* const texts[] = {"是", "全部是", "否", "取消"};
+    for (qsizetype i = 0; i < set.size(); ++i) box->button(set[i])->setText(QString::fromUtf8(texts[i]));
+  }
+  if (defaultButton >= 1 && defaultButton <= set.size())
+    box->setDefaultButton(set[defaultButton - 1]);
+  // A box sizes itself by its text alone, and a window manager cuts a longer title to
+  // "…": a strut across the whole layout keeps the box as wide as its title bar needs.
+  if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+    const int width = QFontMetrics(QApplication::font()).horizontalAdvance(shown) + kTitleBarAllowance;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  return box;
+}
+
+namespace {
 
 class QtDialogs final : public Dialogs {
  public:
   int MessageBox(const QString& title, const QString& text, Icon icon, Buttons buttons,
                  int defaultButton) override {
-    QMessageBox box(dialogParent());
-    box.setWindowTitle(oneLineTitle(title));
-    box.setText(text);
-    switch (icon) {
-      case Icon::Information: box.setIcon(QMessageBox::Information); break;
-      case Icon::StopSign: box.setIcon(QMessageBox::Critical); break;
-      case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-      case Icon::Question: box.setIcon(QMessageBox::Question); break;
-      case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    }
-    QList<QMessageBox::StandardButton> set;
-    switch (buttons) {
-      case Buttons::OK: set = {QMessageBox::Ok}; break;
-      case Buttons::OKCancel: set = {QMessageBox::Ok, QMessageBox::Cancel}; break;
-      case Buttons::YesNo: set = {QMessageBox::Yes, QMessageBox::No}; break;
-      case Buttons::YesNoCancel: set = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}; break;
-      case Buttons::RetryCancel: set = {QMessageBox::Retry, QMessageBox::Cancel}; break;
-      case Buttons::AbortRetryIgnore: set = {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}; break;
-      case Buttons::YesYesToAllNoCancel:
-        set = {QMessageBox::Yes, QMessageBox::YesToAll, QMessageBox::No, QMessageBox::Cancel};
-        break;
-    }
-    for (auto b : set) box.addButton(b);
-    // The translation's wording of "Yes to All" differs between Qt releases; the question
-    // names its answers exactly.
-    if (buttons == Buttons::YesYesToAllNoCancel) {
-      const char* const texts[] = {"是", "全部是", "否", "取消"};
-      for (qsizetype i = 0; i < set.size(); ++i) box.button(set[i])->setText(QString::fromUtf8(texts[i]));
-    }
-    if (defaultButton >= 1 && defaultButton <= set.size())
-      box.setDefaultButton(set[defaultButton - 1]);
-    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    const DialogOwner owner;
+    const auto box = makeMessageBox(owner.widget(), title, text, icon, buttons, defaultButton);
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box->exec());
+    const QList<QMessageBox::StandardButton> set = buttonSet(buttons);
     const qsizetype i = set.indexOf(pressed);
     if (i >= 0) return static_cast<int>(i) + 1;
     // Closing the box by its title bar counts as its last (cancelling) button.
@@ -132,8 +179,9 @@ class QtDialogs final : public Dialogs {
   }
 
   int GetFolder(const QString& title, QString& folder) override {
+    const DialogOwner owner;
     const QString chosen =
-        QFileDialog::getExistingDirectory(dialogParent(), oneLineTitle(title), folder);
+        QFileDialog::getExistingDirectory(owner.widget(), oneLineTitle(title), folder);
     if (chosen.isEmpty()) return 0;
     folder = folderValue(chosen);
     return 1;
@@ -141,8 +189,9 @@ class QtDialogs final : public Dialogs {
 
   FileChoice GetFileOpenName(const QString& title, const QString& extension,
                              const QString& filter, const QString& initialFolder) override {
+    const DialogOwner owner;
     const QString path =
-        QFileDialog::getOpenFileName(dialogParent(), oneLineTitle(title), initialFolder,
+        QFileDialog::getOpenFileName(owner.widget(), oneLineTitle(title), initialFolder,
                                      toQtFilter(filter));
     if (path.isEmpty()) return {};
     return {1, path, QFileInfo(path).fileName(), {}};
@@ -151,7 +200,8 @@ class QtDialogs final : public Dialogs {
   FileChoice GetFileSaveName(const QString& title, const QString& extension,
                              const QString& filter, const QString& initialFolder) override {
     const QString qtFilter = toQtFilter(filter);
-    QFileDialog dialog(dialogParent(), oneLineTitle(title), initialFolder, qtFilter);
+    const DialogOwner owner;
+    QFileDialog dialog(owner.widget(), oneLineTitle(title), initialFolder, qtFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The type chosen gives a name typed without extension its extension, before the
     // dialog looks whether that file is there; the one given applies when the type has
@@ -184,7 +234,10 @@ class QtDialogs final : public Dialogs {
     return {1, path, QFileInfo(path).fileName(), i >= 0 ? parts[2 * i].trimmed() : QString()};
   }
 
-  void runModal(QDialog* dialog) override { dialog->exec(); }
+  void runModal(QDialog* dialog) override {
+    const DialogOwner owner;
+    dialog->exec();
+  }
 };
 
 }  // namespace

@@ -2,10 +2,15 @@
 // Message boxes, folder and file dialogs, and modal windows. Every window asks through
 // this service so that tests can script the answers and read what was shown.
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QDialog;
+class QMessageBox;
+class QWidget;
 
 namespace platform {
 
@@ -40,6 +45,36 @@ class Dialogs {
   // Runs a window modally and returns when it has closed.
   virtual void runModal(QDialog* dialog) = 0;
 };
+
+// The window a dialog belongs to: the active window, else the modal window running, else
+// the window the previous dialog belonged to while it is still shown, else the frame.
+// Right after a dialog closes the window system has not yet handed the focus back, so the
+// active window alone would leave the next box to the frame.
+QWidget* dialogOwner();
+
+// Held for the time a dialog is shown: it finds the owner, and when the dialog has closed
+// gives that window the top and the focus back, since the window manager hands them to
+// whatever it likes (often the frame, which then covers a popup).
+class DialogOwner {
+ public:
+  DialogOwner();
+  ~DialogOwner();
+  DialogOwner(const DialogOwner&) = delete;
+  DialogOwner& operator=(const DialogOwner&) = delete;
+  QWidget* widget() const;
+
+ private:
+  QPointer<QWidget> owner_;
+};
+
+// What a title bar needs beside its title: the window's icon, its buttons and margins.
+inline constexpr int kTitleBarAllowance = 120;
+
+// The message box as the runtime shows it, built but not yet shown: at least as wide as
+// its title plus the title bar's allowance, and an empty title stays blank.
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, const QString& title,
+                                            const QString& text, Icon icon, Buttons buttons,
+                                            int defaultButton);
 
 // The runtime's filter string as a Qt name filter; extensions match in any case.
 QString toQtFilter(const QString& runtimeFilter);

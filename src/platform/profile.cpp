@@ -178,13 +178,20 @@ bool SetProfileString(const QString& file, const QString& section, const QString
   doc.setValue(section, key, value);
 
   QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) return false;
+  if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(ownerOnlyPermissions(file)))
+    return false;
   const QByteArray bytes = doc.text().toUtf8();
   if (out.write(bytes) != bytes.size()) {
     out.cancelWriting();
     return false;
   }
   return out.commit();
+}
+
+QFileDevice::Permissions ownerOnlyPermissions(const QString& path) {
+  constexpr QFileDevice::Permissions kOwner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  if (!QFileInfo::exists(path)) return kOwner;
+  return QFile::permissions(path) & kOwner;
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // calls: section and key names match without regard to case, blanks around "=" are
 // ignored, the first occurrence wins, and a write changes one line in place.
 
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -42,8 +43,14 @@ int ProfileInt(const QString& file, const QString& section, const QString& key, 
 // bit is clear counts as read-only and is not written. A write that would not stay on
 // its one line (a line break in the value, key or section; a key holding "=" or
 // starting like a comment or a section; a section holding "]") is refused and changes
-// nothing. Returns false on failure.
+// nothing. The file is left for its owner alone (see ownerOnlyPermissions). Returns
+// false on failure.
 bool SetProfileString(const QString& file, const QString& section, const QString& key,
                       const QString& value);
+
+// The mode a file that may hold a password gets when it is written: the owner's read and
+// write bits of the file it replaces, never more (nothing for group and others), or both
+// for a new file.
+QFileDevice::Permissions ownerOnlyPermissions(const QString& path);
 
 }  // namespace platform

@@ -111,8 +111,11 @@ bool PopupWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 ResponseBase::ResponseBase(const QString& name, const QString& title, QSize designUnits)
-    : QDialog(QApplication::activeWindow() ? QApplication::activeWindow() : frameWidget()) {
+    : QDialog(dialogOwner()) {
   setObjectName(name);
+  // A modal window is closed or answered, never set aside: a close button only.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
   setWindowTitle(oneLineTitle(title));
   resize(unitsToPxX(designUnits.width()), unitsToPxY(designUnits.height()));
 }

@@ -35,6 +35,7 @@ Restore restoreDefaultSettings(const QString& profile) {
   // Written beside the old file and put in its place only when complete.
   QSaveFile f(profile);
   if (!f.open(QIODevice::WriteOnly)) return Restore::CannotOpen;
+  if (!f.setPermissions(platform::ownerOnlyPermissions(profile))) return Restore::WriteFailed;
   const QByteArray bytes = platform::defaultSettingsText().toUtf8();
   if (f.write(bytes) != bytes.size() || !f.commit()) return Restore::WriteFailed;
   return Restore::Done;
@@ -111,9 +112,8 @@ void w_config::cb_3_clicked() {
       d.MessageBox(QStringLiteral("提示"), QStringLiteral("ini文件恢复成功。"));
       break;
     case Restore::CannotOpen:
-      // Nothing of the file could be written either, which the user is told as well.
-      d.MessageBox(QStringLiteral("提示"), QStringLiteral("文件不能打开"));
-      d.MessageBox(QStringLiteral("提示"), QStringLiteral("文件写入错误"));
+      d.MessageBox(QStringLiteral("提示"),
+                   QStringLiteral("文件不能打开，未写入任何内容：") + platform::globals().profile);
       break;
     case Restore::WriteFailed:
       d.MessageBox(QStringLiteral("提示"), QStringLiteral("文件写入错误"));

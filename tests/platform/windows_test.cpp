@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -110,12 +111,14 @@ class CloseOnShow : public QObject {
   CloseOnShow() { qApp->installEventFilter(this); }
   ~CloseOnShow() override { qApp->removeEventFilter(this); }
   QStringList titles;
+  QList<QWidget*> parents;
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
     auto* dialog = qobject_cast<QDialog*>(o);
     if (e->type() == QEvent::Show && dialog && dialog->isWindow()) {
       titles << dialog->windowTitle();
+      parents << dialog->parentWidget();
       QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
     }
     return false;
@@ -208,6 +211,77 @@ TEST(Titles, TheRealDialogsShowTitlesOnOneLine) {
   EXPECT_EQ(dialogs->GetFileOpenName(kTwoLines, "txt", "文本文件,*.txt", dir.path()).rc, 0);
   EXPECT_EQ(dialogs->GetFileSaveName(kTwoLines, "txt", "文本文件,*.txt", dir.path()).rc, 0);
   EXPECT_EQ(closer.titles, QStringList(4, kOneLine));
+}
+
+// Between two dialogs the window system has handed the focus to nobody yet, and when a
+// box closes it may hand it to the frame: the popup that asked keeps its dialogs and
+// gets the top and the focus back.
+TEST(DialogOwners, APopupKeepsItsDialogsAndGetsTheFocusBack) {
+  WindowFrame frame;
+  frame.window.show();
+  w_pop* popup = open<w_pop>();
+  QApplication::setActiveWindow(popup);
+  ASSERT_EQ(QApplication::activeWindow(), popup);
+
+  auto& d = harness::dialogs();
+  QList<QWidget*> focusAfter = {nullptr, nullptr, &frame.window};
+  d.whileShown = [&] { QApplication::setActiveWindow(focusAfter.takeFirst()); };
+  Dialogs& asked = d;
+  d.answerOpen({});
+  asked.GetFileOpenName(QStringLiteral("选择文件"), "xls", QStringLiteral("Excel文件,*.xls"));
+  QWidget* responseParent = nullptr;
+  d.answerModal([&](QDialog* w) {
+    responseParent = w->parentWidget();
+    w->reject();
+  });
+  openResponse<w_resp>();
+  asked.MessageBox(QStringLiteral("提示"), QStringLiteral("文件选择失败!"));
+  d.whileShown = nullptr;
+  QCoreApplication::processEvents();
+
+  ASSERT_EQ(d.shown().size(), 3u);
+  for (const fakes::ShownDialog& s : d.shown()) EXPECT_EQ(s.owner, popup) << s.title.toStdString();
+  EXPECT_EQ(responseParent, popup);
+  EXPECT_EQ(QApplication::activeWindow(), popup);
+  closeWindow(popup);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(DialogOwners, TheRealDialogsBelongToTheWindowThatAsked) {
+  QTemporaryDir dir;
+  WindowFrame frame;
+  frame.window.show();
+  w_pop* popup = open<w_pop>();
+  QApplication::setActiveWindow(popup);
+  const auto dialogs = makeQtDialogs();
+  {
+    CloseOnShow closer;
+    dialogs->MessageBox(QStringLiteral("提示"), QStringLiteral("文本"));
+    QString folder = dir.path();
+    dialogs->GetFolder(QStringLiteral("选择文件夹"), folder);
+    dialogs->GetFileOpenName(QStringLiteral("选择文件"), "txt", "文本文件,*.txt", dir.path());
+    dialogs->GetFileSaveName(QStringLiteral("保存"), "txt", "文本文件,*.txt", dir.path());
+    EXPECT_EQ(closer.parents, QList<QWidget*>(4, popup));
+  }
+  closeWindow(popup);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A window manager cuts a title that does not fit to "…", and Qt puts the program's
+// name where a title is empty.
+TEST(MessageBoxes, AreAsWideAsTheirTitleAndAnEmptyTitleStaysBlank) {
+  const char* const titles[] = {"提示", "信息提示", "连接数据库失败", "", "ini文件恢复成功，请重新启动程序后生效"};
+  const QFontMetrics metrics(QApplication::font());
+  for (const char* t : titles) {
+    const QString title = QString::fromUtf8(t);
+    const auto box = makeMessageBox(nullptr, title, QStringLiteral("好"), Icon::Information,
+                                    Buttons::OK, 1);
+    box->show();
+    EXPECT_GE(box->width(), metrics.horizontalAdvance(title) + kTitleBarAllowance) << t;
+    EXPECT_EQ(box->windowTitle().trimmed(), title) << t;
+    EXPECT_FALSE(box->windowTitle().isEmpty()) << t;
+    box->close();
+  }
 }
 
 TEST(Translation, QtsOwnTextsAreChinese) {

@@ -126,12 +126,16 @@ TEST_F(ConfigTest, ReadOnlySettingsFileIsReportedAndKept) {
   EXPECT_TRUE(w.isVisible());
   harness::dialogs().clear();
   w.cb_3_clicked();
-  EXPECT_EQ(harness::dialogs().boxes(), QStringList({"提示|文件不能打开", "提示|文件写入错误"}));
+  // One box: the file could not be opened, so nothing was written.
+  EXPECT_EQ(harness::dialogs().boxes(),
+            QStringList{"提示|文件不能打开，未写入任何内容：" + path("tavo.ini")});
   EXPECT_EQ(bytes(), before);
 }
 
 TEST_F(ConfigTest, RestoreWritesExactlyTheDefaultLines) {
   writeIni("[x]\r\ny=1\r\n[other]\r\ndlms=1\r\ngjsj=09:00\r\nextra line\r\n");
+  QFile::setPermissions(path("tavo.ini"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                              QFile::ReadOther);
   w_config w;
   w.onOpen();
   w.cb_3_clicked();
@@ -142,6 +146,9 @@ TEST_F(ConfigTest, RestoreWritesExactlyTheDefaultLines) {
                        "gxyf=\r\nzdqd=0\r\ngjsj=\r\n"));
   EXPECT_TRUE(w.rb_1->isChecked());
   EXPECT_EQ(w.em_1->text(), "30:00");
+  // The restored file holds the password key: for its owner alone.
+  EXPECT_EQ(QFile::permissions(path("tavo.ini")) & ~(QFile::ReadUser | QFile::WriteUser),
+            QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST_F(ConfigTest, BrowseKeepsTheTextWhenCancelled) {

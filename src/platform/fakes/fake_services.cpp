@@ -57,9 +57,16 @@ bool FakeDialogs::take(ShownDialog::Kind kind, Answer* out, const QString& what)
   return true;
 }
 
+void FakeDialogs::record(ShownDialog shown, const DialogOwner& owner) {
+  shown.owner = owner.widget();
+  shown_.push_back(std::move(shown));
+  if (whileShown) whileShown();
+}
+
 int FakeDialogs::MessageBox(const QString& title, const QString& text, Icon icon,
                             Buttons buttons, int defaultButton) {
-  shown_.push_back({ShownDialog::Box, title, text, icon, buttons});
+  const DialogOwner owner;
+  record({ShownDialog::Box, title, text, icon, buttons}, owner);
   // A box with only OK has one possible answer; it needs no script.
   if (buttons == Buttons::OK && (answers_.empty() || answers_.front().kind != ShownDialog::Box))
     return 1;
@@ -69,7 +76,8 @@ int FakeDialogs::MessageBox(const QString& title, const QString& text, Icon icon
 }
 
 int FakeDialogs::GetFolder(const QString& title, QString& folder) {
-  shown_.push_back({ShownDialog::Folder, title, {}, Icon::None, Buttons::OK});
+  const DialogOwner owner;
+  record({ShownDialog::Folder, title, {}, Icon::None, Buttons::OK}, owner);
   Answer a;
   if (!take(ShownDialog::Folder, &a, title) || a.text.isEmpty()) return 0;
   folder = a.text;
@@ -78,7 +86,8 @@ int FakeDialogs::GetFolder(const QString& title, QString& folder) {
 
 FileChoice FakeDialogs::GetFileOpenName(const QString& title, const QString&,
                                         const QString& filter, const QString&) {
-  shown_.push_back({ShownDialog::OpenFile, title, filter, Icon::None, Buttons::OK});
+  const DialogOwner owner;
+  record({ShownDialog::OpenFile, title, filter, Icon::None, Buttons::OK}, owner);
   Answer a;
   if (!take(ShownDialog::OpenFile, &a, title) || a.text.isEmpty()) return {};
   return {1, a.text, a.text.mid(a.text.lastIndexOf(u'/') + 1), {}};
@@ -86,7 +95,8 @@ FileChoice FakeDialogs::GetFileOpenName(const QString& title, const QString&,
 
 FileChoice FakeDialogs::GetFileSaveName(const QString& title, const QString&,
                                         const QString& filter, const QString&) {
-  shown_.push_back({ShownDialog::SaveFile, title, filter, Icon::None, Buttons::OK});
+  const DialogOwner owner;
+  record({ShownDialog::SaveFile, title, filter, Icon::None, Buttons::OK}, owner);
   Answer a;
   if (!take(ShownDialog::SaveFile, &a, title) || a.text.isEmpty()) return {};
   // Descriptions stand at the even places of "description,pattern,...".
@@ -98,8 +108,9 @@ FileChoice FakeDialogs::GetFileSaveName(const QString& title, const QString&,
 }
 
 void FakeDialogs::runModal(QDialog* dialog) {
-  shown_.push_back({ShownDialog::Modal, dialog->windowTitle(), dialog->objectName(), Icon::None,
-                    Buttons::OK});
+  const DialogOwner owner;
+  record({ShownDialog::Modal, dialog->windowTitle(), dialog->objectName(), Icon::None, Buttons::OK},
+         owner);
   Answer a;
   if (!take(ShownDialog::Modal, &a, dialog->objectName())) {
     dialog->reject();

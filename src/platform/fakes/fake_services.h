@@ -22,6 +22,7 @@ struct ShownDialog {
   QString text;  // box text, or the filter of a file dialog, or the window's name
   Icon icon = Icon::Information;
   Buttons buttons = Buttons::OK;
+  QWidget* owner = nullptr;  // the window the dialog belonged to
 };
 
 class FakeDialogs final : public Dialogs {
@@ -42,6 +43,9 @@ class FakeDialogs final : public Dialogs {
   // "title|text" of every message box, in order.
   QStringList boxes() const;
   bool hasUnusedAnswers() const { return !answers_.empty(); }
+  // Runs while each dialog is up, e.g. to move the focus as a window manager does when a
+  // dialog closes.
+  std::function<void()> whileShown;
   void clear();
 
   int MessageBox(const QString& title, const QString& text, Icon icon, Buttons buttons,
@@ -62,6 +66,7 @@ class FakeDialogs final : public Dialogs {
     QString filter;
   };
   bool take(ShownDialog::Kind kind, Answer* out, const QString& what);
+  void record(ShownDialog shown, const DialogOwner& owner);
 
   FailureHandler onFailure_;
   std::deque<Answer> answers_;
