@@ -131,6 +131,9 @@ std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, const QString& titl
                                             const QString& text, Icon icon, Buttons buttons,
                                             int defaultButton) {
   auto box = std::make_unique<QMessageBox>(parent);
+  // A box is answered, never set aside: a close button only.
+  box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                      Qt::WindowCloseButtonHint);
   // Qt puts the program's name in an empty title; a blank keeps it empty to the eye.
   const QString shown = oneLineTitle(title);
   box->setWindowTitle(shown.isEmpty() ? QStringLiteral(" ") : shown);

@@ -89,6 +89,14 @@ PopupWindow::PopupWindow(const QString& name, const QString& title, QSize design
   if (QWidget* owner = parentWidget()) owner->installEventFilter(this);
 }
 
+// X11 learns the window a window belongs to (WM_TRANSIENT_FOR) only for windows of a
+// dialog's type: as a plain window a popup would fall behind the frame whenever the frame
+// is clicked or a box of the frame closes. The frame buttons the class asked for stay.
+void PopupWindow::keepAboveOwner() {
+  if (!parentWidget() || windowType() == Qt::Dialog) return;
+  setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+}
+
 bool PopupWindow::event(QEvent* e) {
   const bool handled = QWidget::event(e);
   forgetIfClosed(this, e);

@@ -49,6 +49,8 @@ class PopupWindow : public QWidget {
  public:
   PopupWindow(const QString& name, const QString& title, QSize designUnits);
   virtual void onOpen() {}
+  // Called before the first show, after the class has set its frame buttons.
+  void keepAboveOwner();
 
  protected:
   bool event(QEvent* e) override;
@@ -105,6 +107,7 @@ W* open(Args&&... args) {
     else
       sheet->show();
   } else {
+    if (auto* popup = dynamic_cast<PopupWindow*>(static_cast<QWidget*>(w))) popup->keepAboveOwner();
     centreOnScreen(w);
     w->show();
   }

@@ -157,6 +157,10 @@ TEST(PopupWindows, BelongToTheFrameAndHideAndReturnWithIt) {
   EXPECT_TRUE(popup->isWindow());
   ASSERT_TRUE(popup->windowHandle());
   EXPECT_EQ(popup->windowHandle()->transientParent(), frame.window.windowHandle());
+  // X11 is told the owner (WM_TRANSIENT_FOR) only for windows of a dialog's type; the
+  // frame buttons of a plain window stay.
+  EXPECT_EQ(popup->windowType(), Qt::Dialog);
+  EXPECT_TRUE(popup->windowFlags() & Qt::WindowMinimizeButtonHint);
 
   frame.setFrameVisible(false);  // into the notification area
   EXPECT_FALSE(popup->isVisible());
