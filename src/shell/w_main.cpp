@@ -77,10 +77,15 @@ void w_main::openSheet(QWidget* sheet, bool maximized) {
   sub->setWindowIcon(sheet->windowIcon());
   // The sheet closes itself (Esc, "取消(&Q)"): its frame in the client area goes with it.
   connect(sheet, &QObject::destroyed, sub, [sub] { sub->close(); });
-  if (maximized)
+  const QSize designSize = sheet->size();
+  if (maximized) {
     sub->showMaximized();
-  else
+  } else {
     sub->show();
+    // A sheet places its controls itself and suggests no size, so the sub-window would
+    // shrink to its title bar: it gets the sheet's size plus its own frame.
+    if (!sub->isMaximized()) sub->resize(designSize + (sub->size() - sheet->size()));
+  }
   mdi_1->setActiveSubWindow(sub);
 }
 

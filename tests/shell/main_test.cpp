@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "platform/layout.h"
 #include "platform/profile.h"
 #include "platform/window.h"
 #include "shell/kelv.h"
@@ -145,6 +146,17 @@ TEST_F(MainTest, EachWindowOpensOnceAsItsKind) {
   // Choosing a listed sheet activates it.
   other->actions().last()->trigger();
   EXPECT_EQ(frame->mdi_1->activeSubWindow()->widget()->windowTitle(), "定时批量处理");
+}
+
+// A sheet places its controls itself, so it has no size of its own to suggest: one that
+// is not maximized opens at its design size, not as a bare title bar.
+TEST_F(MainTest, ASheetOpensAtItsDesignSize) {
+  open();
+  frame->resize(1366, 768);
+  item("m_sql语句表查询")->trigger();
+  QWidget* w = platform::openWindow("w_cxsql");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->size(), QSize(platform::unitsToPxX(3600), platform::unitsToPxY(2200)));
 }
 
 TEST_F(MainTest, ClosingASheetFreesItsPlace) {
