@@ -284,6 +284,9 @@ TEST(MessageBoxes, AreAsWideAsTheirTitleAndAnEmptyTitleStaysBlank) {
     EXPECT_GE(box->width(), metrics.horizontalAdvance(title) + kTitleBarAllowance) << t;
     EXPECT_EQ(box->windowTitle().trimmed(), title) << t;
     EXPECT_FALSE(box->windowTitle().isEmpty()) << t;
+    // Answered, never set aside: a close button only.
+    EXPECT_TRUE(box->windowFlags() & Qt::CustomizeWindowHint) << t;
+    EXPECT_FALSE(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) << t;
     box->close();
   }
 }
