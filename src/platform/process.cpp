@@ -1,55 +1,198 @@
 #include "platform/process.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <QCoreApplication>
 #include <QEventLoop>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <map>
+#include <vector>
+
+extern char** environ;
 
 namespace platform {
 
 namespace {
 
+// Both ends of a pipe, closed when it goes out of scope unless handed on.
+struct Pipe {
+  int fd[2] = {-1, -1};
+  bool open() { return ::pipe2(fd, O_CLOEXEC) == 0; }
+  void close(int end) {
+    if (fd[end] >= 0) ::close(fd[end]);
+    fd[end] = -1;
+  }
+  ~Pipe() {
+    close(0);
+    close(1);
+  }
+};
+
+// A NUL-terminated vector of C strings over byte arrays that it keeps alive.
+class CStrings {
+ public:
+  void add(QByteArray s) { keep_.push_back(std::move(s)); }
+  char** data() {
+    ptrs_.clear();
+    for (QByteArray& s : keep_) ptrs_.push_back(s.data());
+    ptrs_.push_back(nullptr);
+    return ptrs_.data();
+  }
+
+ private:
+  std::vector<QByteArray> keep_;
+  std::vector<char*> ptrs_;
+};
+
+CStrings environmentWith(const QStringList& added) {
+  // Our own entries replace those of the same name; the rest of the environment stays.
+  std::map<QByteArray, QByteArray> entries;
+  std::vector<QByteArray> order;
+  const auto put = [&](const QByteArray& entry) {
+    const qsizetype eq = entry.indexOf('=');
+    if (eq <= 0) return;
+    const QByteArray name = entry.left(eq);
+    if (!entries.count(name)) order.push_back(name);
+    entries[name] = entry;
+  };
+  for (char** e = environ; e && *e; ++e) put(QByteArray(*e));
+  for (const QString& entry : added) put(entry.toUtf8());
+  CStrings env;
+  for (const QByteArray& name : order) env.add(entries[name]);
+  return env;
+}
+
+// Writes without SIGPIPE: a program that ends without reading its input must not end us.
+ssize_t writeQuietly(int fd, const char* data, size_t size) {
+  sigset_t pipeSignal, old;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
+  const ssize_t n = ::write(fd, data, size);
+  if (n < 0 && errno == EPIPE) {
+    const timespec none{0, 0};
+    while (sigtimedwait(&pipeSignal, nullptr, &none) > 0) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return n;
+}
+
+// Started with posix_spawn rather than QProcess, whose arguments are Unicode text: a file
+// name that is not UTF-8 must reach the program as its own bytes.
 class SystemProcessRunner final : public ProcessRunner {
  public:
   ProcessResult run(const ProcessCall& call) override {
     ProcessResult result;
-    QProcess p;
-    p.setProgram(call.program);
-    p.setArguments(call.arguments);
-    if (!call.environment.isEmpty()) {
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      for (const QString& entry : call.environment) {
-        const qsizetype eq = entry.indexOf(u'=');
-        if (eq > 0) env.insert(entry.left(eq), entry.mid(eq + 1));
-      }
-      p.setProcessEnvironment(env);
-    }
-    p.setProcessChannelMode(call.captureOutput ? QProcess::ForwardedErrorChannel
-                                               : QProcess::ForwardedChannels);
-    // The program ignores SIGXFSZ (see file_ops.h); the child should not inherit that.
-    p.setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_DFL); });
+    CStrings argv;
+    argv.add(QFile::encodeName(call.program));
+    if (!call.byteArguments.isEmpty())
+      for (const QByteArray& a : call.byteArguments) argv.add(a);
+    else
+      for (const QString& a : call.arguments) argv.add(a.toUtf8());
+    CStrings env = environmentWith(call.environment);
+
+    Pipe in, out;
+    if (!in.open() || (call.captureOutput && !out.open())) return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_adddup2(&actions, in.fd[0], STDIN_FILENO);
+    if (call.captureOutput) posix_spawn_file_actions_adddup2(&actions, out.fd[1], STDOUT_FILENO);
+    // The program ignores SIGXFSZ (see file_ops.h); the child should not inherit that,
+    // nor a signal mask of ours.
+    sigset_t defaults, empty;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    sigaddset(&defaults, SIGPIPE);
+    sigemptyset(&empty);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &empty);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    char** args = argv.data();
+    const int spawned = ::posix_spawnp(&pid, args[0], &actions, &attr, args, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (spawned != 0) return result;
+    result.started = true;
+    in.close(0);
+    out.close(1);
 
     QEventLoop loop;
-    bool failedToStart = false;
-    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&p, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
-      if (e != QProcess::FailedToStart) return;
-      failedToStart = true;
-      loop.quit();
-    });
-    p.start(QIODevice::ReadWrite);
-    // Written once the program runs; closing then ends its input after these bytes.
-    if (!call.input.isEmpty()) p.write(call.input);
-    p.closeWriteChannel();
-    if (!failedToStart && p.state() != QProcess::NotRunning) loop.exec();
-    if (failedToStart || p.error() == QProcess::FailedToStart) return result;
+    int status = 0;
+    bool ended = false;
+    // Input goes as the program takes it, then its end; the wait never blocks on it.
+    qsizetype written = 0;
+    ::fcntl(in.fd[1], F_SETFL, O_NONBLOCK);
+    std::unique_ptr<QSocketNotifier> writable;
+    const auto feed = [&] {
+      while (written < call.input.size()) {
+        const ssize_t n = writeQuietly(in.fd[1], call.input.constData() + written,
+                                       size_t(call.input.size() - written));
+        if (n > 0) {
+          written += n;
+          continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return;
+        break;  // the program closed its input
+      }
+      if (writable) writable->setEnabled(false);
+      in.close(1);
+    };
+    feed();
+    if (in.fd[1] >= 0) {
+      writable = std::make_unique<QSocketNotifier>(in.fd[1], QSocketNotifier::Write);
+      QObject::connect(writable.get(), &QSocketNotifier::activated, &loop, feed);
+    }
+    const auto drain = [&] {
+      if (out.fd[0] < 0) return;
+      char buffer[65536];
+      for (;;) {
+        const ssize_t n = ::read(out.fd[0], buffer, sizeof buffer);
+        if (n > 0) {
+          result.output.append(buffer, n);
+          continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return;
+      }
+    };
+    std::unique_ptr<QSocketNotifier> readable;
+    if (call.captureOutput) {
+      ::fcntl(out.fd[0], F_SETFL, O_NONBLOCK);
+      readable = std::make_unique<QSocketNotifier>(out.fd[0], QSocketNotifier::Read);
+      QObject::connect(readable.get(), &QSocketNotifier::activated, &loop, drain);
+    }
+    // The end of exactly this child, asked for without blocking; events run in between.
+    QTimer poll;
+    const auto reap = [&] {
+      if (ended) return;
+      const pid_t r = ::waitpid(pid, &status, WNOHANG);
+      if (r == pid || (r < 0 && errno != EINTR)) {
+        ended = true;
+        loop.quit();
+      }
+    };
+    QObject::connect(&poll, &QTimer::timeout, &loop, reap);
+    poll.start(5);
+    reap();
+    if (!ended) loop.exec();
+    poll.stop();
+    readable.reset();
+    writable.reset();
+    drain();
 
-    result.started = true;
-    result.crashed = p.exitStatus() == QProcess::CrashExit;
-    result.exitStatus = result.crashed ? -1 : p.exitCode();
-    if (call.captureOutput) result.output = p.readAllStandardOutput();
+    result.crashed = !WIFEXITED(status);
+    result.exitStatus = result.crashed ? -1 : WEXITSTATUS(status);
     return result;
   }
 };

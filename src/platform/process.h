@@ -1,6 +1,6 @@
 #pragma once
 // Running another program and waiting for it. The program is named with its arguments
-// as a vector (no shell, no quoting), may get bytes on its standard input (a password
+// as a vector of bytes (no shell, no quoting), may get bytes on its standard input (a password
 // never shows in the process table), and the caller waits for exactly that process while
 // the event loop keeps running. Tests replace the runner with a scripted fake, so no test
 // waits for a process it did not mean to run.
@@ -14,10 +14,13 @@ namespace platform {
 
 struct ProcessCall {
   QString program;        // a path, or a name looked up on PATH
-  QStringList arguments;
+  QStringList arguments;  // passed in UTF-8
   QByteArray input;       // written to standard input, which is then closed
   QStringList environment;  // "NAME=value" entries added to the program's environment
   bool captureOutput = false;  // keep standard output in the result instead of passing it on
+  // The arguments byte for byte, when they hold file names that are not UTF-8; when not
+  // empty they are passed in place of `arguments`.
+  QList<QByteArray> byteArguments;
 };
 
 struct ProcessResult {

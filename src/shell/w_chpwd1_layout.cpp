@@ -7,8 +7,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 
+#include "platform/edit_modified.h"
 #include "platform/layout.h"
-#include "shell/edit_modified.h"
 
 namespace shell {
 
@@ -44,8 +44,8 @@ void buildPasswordPair(QDialog* w, const QString& first, const QString& second, 
 
   QLineEdit* a = edits[0];
   QLineEdit* b = edits[1];
-  onModified(a, [b](bool) { b->setFocus(); });
-  onModified(b, [a, b](bool) { passwordAgainModified(a, b); });
+  platform::onModified(a, [b](bool) { b->setFocus(); });
+  platform::onModified(b, [a, b](bool) { passwordAgainModified(a, b); });
   *pw = a;
   *again = b;
   *ok = button;

@@ -6,8 +6,8 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "platform/edit_modified.h"
 #include "platform/layout.h"
-#include "shell/edit_modified.h"
 #include "shell/w_chpwd1.h"
 
 namespace shell {
@@ -54,10 +54,10 @@ w_chpwd::w_chpwd()
   platform::setTabOrder({sle_1, sle_2, sle_newpw, sle_newpwag, cb_ok, cb_close});
   sle_1->setFocus();
 
-  onModified(sle_1, [this](bool) { sle_2->setFocus(); });
-  onModified(sle_2, [this](bool) { sle_2_modified(); });
-  onModified(sle_newpw, [this](bool) { sle_newpwag->setFocus(); });
-  onModified(sle_newpwag, [this](bool) { passwordAgainModified(sle_newpw, sle_newpwag); });
+  platform::onModified(sle_1, [this](bool) { sle_2->setFocus(); });
+  platform::onModified(sle_2, [this](bool) { sle_2_modified(); });
+  platform::onModified(sle_newpw, [this](bool) { sle_newpwag->setFocus(); });
+  platform::onModified(sle_newpwag, [this](bool) { passwordAgainModified(sle_newpw, sle_newpwag); });
   connect(cb_ok, &QPushButton::clicked, this, &w_chpwd::cb_ok_clicked);
 }
 

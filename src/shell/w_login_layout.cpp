@@ -4,8 +4,8 @@
 
 #include <QGridLayout>
 
+#include "platform/edit_modified.h"
 #include "platform/layout.h"
-#include "shell/edit_modified.h"
 
 namespace shell {
 
@@ -40,8 +40,8 @@ w_login::w_login(std::function<void()> openMain, StartFolders folders)
   connect(cb_ok, &QPushButton::clicked, this, &w_login::cb_ok_clicked);
   connect(cb_reg, &QPushButton::clicked, this, &w_login::cb_reg_clicked);
   cb_cancel->replaceClicked([this] { cb_cancel_clicked(); });
-  onModified(sle_name, [this](bool) { sle_name_modified(); });
-  onModified(sle_pw, [this](bool enter) { sle_pw_modified(enter); });
+  platform::onModified(sle_name, [this](bool) { sle_name_modified(); });
+  platform::onModified(sle_pw, [this](bool enter) { sle_pw_modified(enter); });
 }
 
 }  // namespace shell

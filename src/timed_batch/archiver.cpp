@@ -5,9 +5,12 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QUtf8StringView>
 #include <algorithm>
+#include <optional>
 
 #include "platform/file_ops.h"
 #include "platform/paths.h"
@@ -17,7 +20,6 @@ namespace timed_batch {
 
 namespace {
 
-const QString kTitle = QStringLiteral("提示");
 
 // Argument bytes of one call: half the kernel's limit (which the environment shares), at
 // most 1 MiB, counting each element's pointer and terminator. Every further call makes
@@ -133,24 +135,6 @@ QString targetFromChoice(const QString& path, const QString& proposedName, bool 
   return path;
 }
 
-QString ysqzb(const QString& program, qsizetype rows, bool listFileExists, bool planTicked) {
-  auto& dialogs = platform::Services::dialogs();
-  const TargetProposal p =
-      proposeTarget(program, rows, listFileExists, platform::Services::clock().now());
-  if (!p.message.isEmpty()) {
-    dialogs.MessageBox(kTitle, p.message);
-    return {};
-  }
-  // The proposed name stands where the dialog starts, so it is the preselected name.
-  const platform::FileChoice choice =
-      dialogs.GetFileSaveName(QStringLiteral("选择文件"), p.extension, p.filter, p.name);
-  if (choice.rc != 1) return {};
-  QString message;
-  const QString target = targetFromChoice(choice.path, p.name, planTicked, &message);
-  if (target.isEmpty()) dialogs.MessageBox(kTitle, message);
-  return target;
-}
-
 QStringList sevenZipArguments(const QString& target, const QStringList& files,
                               bool withPassword) {
   QStringList args = {QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-spd")};
@@ -171,16 +155,33 @@ QString listFilePath(const QString& lsPath) {
   return platform::joinPath(lsPath, QStringLiteral("listfile.lst"));
 }
 
-bool slistf(const QString& lsPath, const QStringList& paths) {
+bool slistf(const QString& lsPath, const QStringList& paths, Notices* told) {
   if (paths.isEmpty()) return false;
   QByteArray bytes;
   for (const QString& p : paths) bytes += p.toUtf8() + '\n';
   QSaveFile out(listFilePath(lsPath));
   if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-    platform::Services::dialogs().MessageBox(QString(), QStringLiteral("sa"));
+    if (told) told->append({QString(), QStringLiteral("sa")});
     return false;
   }
   return true;
+}
+
+QString passwordRuleProblem(const QString& password, ArchiverKind kind) {
+  // 7-Zip refuses any other character in a ZIP password (E_INVALIDARG, exit status 2),
+  // whether it comes on standard input or on the command line.
+  const bool ascii = std::all_of(password.begin(), password.end(),
+                                 [](QChar c) { return c.unicode() < 0x80; });
+  if (kind != ArchiverKind::SevenZip || ascii) return {};
+  return QStringLiteral("7-Zip压缩成ZIP文件时，密码只能使用英文字母、数字和英文符号（ASCII字符）。");
+}
+
+QString passwordProblem(bool usePassword, bool typedUnsaved, const QString& saved,
+                        ArchiverKind kind) {
+  if (!usePassword) return {};
+  if (typedUnsaved || saved.isEmpty())
+    return QStringLiteral("已选择“使用密码”，但密码还没有保存：请输入密码并点击“保存”，或选择“不使用密码”。");
+  return passwordRuleProblem(saved, kind);
 }
 
 namespace {
@@ -191,11 +192,69 @@ ArchiveOutcome outcomeOf(const platform::ProcessResult& r) {
   return {ArchiveOutcome::Failed, r.crashed ? -1 : r.exitStatus};
 }
 
+ArchiveOutcome refused(const QString& reason) {
+  ArchiveOutcome out;
+  out.state = ArchiveOutcome::Refused;
+  out.reason = reason;
+  return out;
+}
+
+// A listed row as the archiver is to get it: its path from the program folder, and the
+// bytes of the file it names. `problem` gets why the row may not go to the archiver:
+// something other than a regular file stands there (a FIFO would block the archiver for
+// good), or the text does not say which file it is. A name nothing stands at goes on, for
+// the archiver to report as missing.
+struct ListedFile {
+  QString path;
+  QByteArray bytes;
+};
+std::optional<ListedFile> listedFile(const QString& lsPath, const QString& row, QString* problem) {
+  // A name read from disk is taken as it stands; a typed one loses its outer blanks.
+  QString folder, path = row;
+  platform::asListed(&folder, &path);
+  if (path.isEmpty()) return ListedFile{};  // a blank row names no file
+  path = absoluteIn(lsPath, path);
+  const auto bytes = platform::diskPath(path);
+  if (!bytes) {
+    *problem = QStringLiteral("文件名对应的文件不能确定，未压缩任何文件：") + path;
+    return std::nullopt;
+  }
+  struct stat st;
+  if (::stat(bytes->constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    *problem = QStringLiteral("不是普通文件，未压缩任何文件：") + path;
+    return std::nullopt;
+  }
+  return ListedFile{path, *bytes};
+}
+
+// Every row checked before anything runs; for Rar also what its UTF-8 list file can hold:
+// a line break would split a name in two, and bytes that are not UTF-8 cannot be written.
+std::optional<QList<ListedFile>> checkedFiles(const ArchiveJob& job, bool forList, QString* problem) {
+  QList<ListedFile> files;
+  files.reserve(job.files.size());
+  qsizetype checked = 0;
+  for (const QString& row : job.files) {
+    auto file = listedFile(job.lsPath, row, problem);
+    if (!file) return std::nullopt;
+    if (forList && !file->path.isEmpty() &&
+        (row.contains(u'\n') || row.contains(u'\r') || !QUtf8StringView(file->bytes).isValidUtf8())) {
+      *problem = QStringLiteral("文件名含有换行符或不是UTF-8编码，不能写入listfile.lst，未压缩任何文件：") +
+                 file->path;
+      return std::nullopt;
+    }
+    files << std::move(*file);
+    if (++checked % 2048 == 0) platform::yieldEvents();
+  }
+  return files;
+}
+
 ArchiveOutcome runRar(const ArchiveJob& job, const QString& target) {
   const QString listFile = listFilePath(job.lsPath);
-  if (!job.files.isEmpty() && !slistf(job.lsPath, job.files))
-    return {ArchiveOutcome::NoList, 0};
-  if (!QFileInfo(listFile).isFile()) return {ArchiveOutcome::NoList, 0};
+  QString problem;
+  if (!checkedFiles(job, true, &problem)) return refused(problem);
+  ArchiveOutcome noList{ArchiveOutcome::NoList, 0};
+  if (!job.files.isEmpty() && !slistf(job.lsPath, job.files, &noList.told)) return noList;
+  if (!QFileInfo(listFile).isFile()) return noList;
   platform::ProcessCall call;
   call.program = job.program;
   call.arguments = rarArguments(target, listFile, job.password);
@@ -207,6 +266,9 @@ ArchiveOutcome runRar(const ArchiveJob& job, const QString& target) {
 }
 
 ArchiveOutcome runSevenZip(const ArchiveJob& job, const QString& target) {
+  QString problem;
+  const auto listed = checkedFiles(job, false, &problem);
+  if (!listed) return refused(problem);
   const bool withPassword = !job.password.isEmpty();
   platform::ProcessCall call;
   call.program = job.program;
@@ -217,23 +279,27 @@ ArchiveOutcome runSevenZip(const ArchiveJob& job, const QString& target) {
   const qsizetype bytesPerCall = argumentBytesPerCall();
 
   qsizetype first = 0;
-  while (first < job.files.size()) {
+  while (first < listed->size()) {
     QStringList files;
+    QList<QByteArray> names;
     qsizetype bytes = 0;
     qsizetype end = first;
-    for (; end < job.files.size() && files.size() < perCall; ++end) {
-      // A name read from disk is taken as it stands; a typed one loses its outer blanks.
-      QString folder, path = job.files[end];
-      platform::asListed(&folder, &path);
-      if (path.isEmpty()) continue;  // a blank row names no file
-      const QString file = absoluteIn(job.lsPath, path);
-      const qsizetype size = file.toUtf8().size() + 1 + qsizetype(sizeof(char*));
+    for (; end < listed->size() && files.size() < perCall; ++end) {
+      const ListedFile& file = listed->at(end);
+      if (file.path.isEmpty()) continue;  // a blank row names no file
+      const qsizetype size = file.bytes.size() + 1 + qsizetype(sizeof(char*));
       if (!files.isEmpty() && bytes + size > bytesPerCall) break;
-      files << file;
+      files << file.path;
+      names << file.bytes;
       bytes += size;
     }
     if (!files.isEmpty()) {
-      call.arguments = sevenZipArguments(target, files, withPassword);
+      // The names go as the files' own bytes: 7-Zip given the UTF-8 spelling of a GBK
+      // name's shown text would find no such file.
+      call.byteArguments.clear();
+      for (const QString& a : sevenZipArguments(target, {}, withPassword))
+        call.byteArguments << QFile::encodeName(a);
+      call.byteArguments << names;
       const ArchiveOutcome outcome = outcomeOf(platform::Services::processes().run(call));
       if (!outcome.ok()) return outcome;
     }
@@ -247,7 +313,11 @@ ArchiveOutcome runSevenZip(const ArchiveJob& job, const QString& target) {
 
 ArchiveOutcome runArchiver(const ArchiveJob& job) {
   const QString target = absoluteIn(job.lsPath, job.target);
-  switch (archiverKind(job.program)) {
+  const ArchiverKind kind = archiverKind(job.program);
+  QString problem = passwordProblem(job.passwordRequired, false, job.password, kind);
+  if (problem.isEmpty()) problem = passwordRuleProblem(job.password, kind);
+  if (!problem.isEmpty()) return refused(problem);
+  switch (kind) {
     case ArchiverKind::Rar: return runRar(job, target);
     case ArchiverKind::SevenZip: return runSevenZip(job, target);
     case ArchiverKind::Unknown: break;
@@ -262,10 +332,9 @@ QString manualFailureText(const ArchiveOutcome& outcome, const QString& program)
     case ArchiveOutcome::NotStarted: return QStringLiteral("调用") + program + QStringLiteral("出错！");
     case ArchiveOutcome::Failed:
       return QStringLiteral("压缩失败，压缩程序的返回值：") + QString::number(outcome.exitStatus);
+    case ArchiveOutcome::Refused: return outcome.reason;
   }
   return {};
 }
-
-QString plan1FailureText() { return QStringLiteral("因执行计划1出错，余下计划任务中止执行。"); }
 
 }  // namespace timed_batch

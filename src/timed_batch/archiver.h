@@ -1,15 +1,19 @@
 #pragma once
 // Packing the listed files into one archive with an outside archiver (7-Zip or Rar),
 // apart from any window: which program, the archive's name, the argument vectors and the
-// run. The program is always started with an argument vector, never through a shell, so a
-// password or a file name is never read as a switch; the 7-Zip password travels on
-// standard input and never shows in the process table. Nothing here writes a password to
-// a log, the status line or a message.
+// run. The program is always started with an argument vector of bytes, never through a
+// shell, so a password or a file name is never read as a switch, and a name that is not
+// UTF-8 reaches 7-Zip as its own bytes; the 7-Zip password travels on standard input and
+// never shows in the process table. Only regular files are handed on. Nothing here writes
+// a password to a log, the status line or a message, and nothing here opens a dialog:
+// what is to be said comes back to the window.
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+#include "timed_batch/notice.h"
 
 namespace timed_batch {
 
@@ -56,11 +60,6 @@ TargetProposal proposeTarget(const QString& program, qsizetype rows, bool listFi
 QString targetFromChoice(const QString& path, const QString& proposedName, bool planTicked,
                          QString* message);
 
-// The whole archive-name step of "目标文件" and "2、压缩": the checks with their messages,
-// then the save dialog "选择文件", through the platform's dialogs, with the clock's now.
-// Returns the target, or "" after a refusal (with its message) or a cancel (without).
-QString ysqzb(const QString& program, qsizetype rows, bool listFileExists, bool planTicked);
-
 // The argument vectors. 7-Zip: `-p` without a value asks for the password on standard
 // input; `-spd` keeps "*" and "?" in a name literal. Rar: the password is one element
 // with `-hp`; the files come from the list file.
@@ -70,9 +69,18 @@ QStringList rarArguments(const QString& target, const QString& listFile, const Q
 // listfile.lst in the program folder.
 QString listFilePath(const QString& lsPath);
 // Writes `paths` to listfile.lst (UTF-8, one per line), replacing it whole only when
-// the new list was written; on failure "" / "sa" is shown and the old list stays.
+// the new list was written; on failure the old list stays and `told` gets "" / "sa".
 // False, without a message, for an empty list.
-bool slistf(const QString& lsPath, const QStringList& paths);
+bool slistf(const QString& lsPath, const QStringList& paths, Notices* told = nullptr);
+
+// Why the archive may not be made with the password choice as it stands, "" when it may.
+// With "使用密码" ticked (`usePassword`) an archive is never made without a password: a
+// password typed but not yet saved (`typedUnsaved`), or no saved password, refuses the
+// run. 7-Zip takes only ASCII passwords for the ZIP archives it makes here.
+QString passwordProblem(bool usePassword, bool typedUnsaved, const QString& saved,
+                        ArchiverKind kind);
+// The rule of 7-Zip's passwords alone, for a password about to be saved; "" when it holds.
+QString passwordRuleProblem(const QString& password, ArchiverKind kind);
 
 struct ArchiveJob {
   QString program;     // the resolved archiver (pfile1)
@@ -87,24 +95,31 @@ struct ArchiveJob {
   // (each call rewrites the zip, one call per file would do so for every file), and at
   // most this many files in one call.
   qsizetype filesPerCall = 100000;
+  // "使用密码": the archive must get a password; without one nothing is archived.
+  bool passwordRequired = false;
 };
 
 struct ArchiveOutcome {
-  enum State { Done, NotStarted, Failed, NoList } state = Done;
+  // Refused: nothing was handed to the archiver (`reason` says why).
+  enum State { Done, NotStarted, Failed, NoList, Refused } state = Done;
   int exitStatus = 0;  // of the call that failed (-1 when it crashed)
+  QString reason;      // Refused: the password, or the first row that cannot go
+  Notices told;        // to be shown however the run was started (the list file's failure)
   bool ok() const { return state == Done; }
 };
 
 // Runs the archiver for the job through the platform's process runner, waiting (with
-// the event loop running) for each call. Stops at the first call that does not end with
-// exit status 0. A Rar run writes the list file first when there are files, else uses
-// the one saved earlier (NoList when there is none; slistf shows its own failure).
+// the event loop running) for each call. Every listed row is checked before the first
+// call: a row that names something other than a regular file, or, for Rar, a name the
+// UTF-8 list file cannot hold (a line break, bytes that are not UTF-8), refuses the whole
+// run, as does a required password that is missing or breaks 7-Zip's rule. Stops at the
+// first call that does not end with exit status 0. A Rar run writes the list file first
+// when there are files, else uses the one saved earlier (NoList when there is none, or
+// when it could not be written: `told` says so).
 ArchiveOutcome runArchiver(const ArchiveJob& job);
 
 // What "2、压缩" reports about a run that did not succeed ("提示" / text); empty for a
-// success and for NoList, whose message (if any) is already shown.
+// success and for NoList, whose message (if any) is in `told`.
 QString manualFailureText(const ArchiveOutcome& outcome, const QString& program);
-// The chain's report of a failed plan 1, in its status line.
-QString plan1FailureText();
 
 }  // namespace timed_batch

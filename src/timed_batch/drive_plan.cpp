@@ -12,8 +12,6 @@ namespace {
 
 using platform::Services;
 
-void tell(const QString& text) { Services::dialogs().MessageBox(QStringLiteral("提示"), text); }
-
 // Waits until the clock has moved on by more than `ms`; the clock's wait lets the
 // window's events (the schedule's ticks among them) run meanwhile.
 void waitMoreThan(qint64 ms) {
@@ -50,16 +48,11 @@ bool rw3(const QString& share, const QString& drive, const QString& password,
 
 bool mapByHand(const QString& share, const QString& drive, const QString& password,
                const QString& user, DriveState* state) {
-  const bool mapped = rw3(share, drive, password, user, state);
-  tell(mapped ? QStringLiteral("映射成功") : QStringLiteral("映射失败"));
-  return mapped;
+  return rw3(share, drive, password, user, state);
 }
 
 bool disconnectByHand(const QString& lsbf) {
-  const bool done =
-      platform::gvfs::isDriveFolder(lsbf) && Services::netDrive().unmap(lsbf);
-  tell(done ? QStringLiteral("断开成功！") : QStringLiteral("断开不成功！"));
-  return done;
+  return platform::gvfs::isDriveFolder(lsbf) && Services::netDrive().unmap(lsbf);
 }
 
 bool saveDriveKeys(const QString& iniPath, const QString& share, const QString& drive,
@@ -67,11 +60,8 @@ bool saveDriveKeys(const QString& iniPath, const QString& share, const QString& 
   const std::pair<const char*, QString> keys[] = {
       {"gxmc", platform::Trim(share)}, {"yspf", platform::Trim(drive)}, {"gxyf", platform::Trim(user)}};
   for (const auto& [key, value] : keys) {
-    if (!platform::SetProfileString(iniPath, QStringLiteral("other"), QLatin1String(key), value)) {
-      Services::dialogs().MessageBox(QStringLiteral("错误"), QStringLiteral("保存失败：") + iniPath,
-                                     platform::Icon::StopSign);
+    if (!platform::SetProfileString(iniPath, QStringLiteral("other"), QLatin1String(key), value))
       return false;
-    }
   }
   return true;
 }

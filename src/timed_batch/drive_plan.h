@@ -34,17 +34,18 @@ struct DriveState {
 bool rw3(const QString& share, const QString& drive, const QString& password,
          const QString& user, DriveState* state);
 
-// "映射" (`cb_19`): rw3, then "映射成功" or "映射失败".
+// "映射" (`cb_19`): rw3; the window then tells "映射成功" or "映射失败".
 bool mapByHand(const QString& share, const QString& drive, const QString& password,
                const QString& user, DriveState* state);
 
-// "断开" (`cb_5`): undoes the mapping of `lsbf`, then "断开成功！" or "断开不成功！".
+// "断开" (`cb_5`): undoes the mapping of `lsbf`; the window then tells "断开成功！" or
+// "断开不成功！".
 bool disconnectByHand(const QString& lsbf);
 
 // The settings part of the network "保存" (`cb_13`), after the password file has been
 // written: `gxmc`, `yspf` and `gxyf` of section `other` of `iniPath`, trimmed and as typed
-// (no prefix, nothing added to the drive). A write that fails is told ("错误" /
-// "保存失败：" + path) and stops the rest; false then.
+// (no prefix, nothing added to the drive). A write that fails stops the rest; false then,
+// and the window tells "错误" / "保存失败：" + path.
 bool saveDriveKeys(const QString& iniPath, const QString& share, const QString& drive,
                    const QString& user);
 

@@ -16,7 +16,6 @@ namespace timed_batch {
 
 namespace {
 
-using platform::Services;
 
 // A row's path as the operations take it: exactly as it stands when it names an existing
 // file so, otherwise without its outer blanks.
@@ -47,28 +46,6 @@ bool isRegularFile(const QByteArray& path) {
   return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-ReplaceAnswer askReplaceByDialog(const QString& name) {
-  const int button = Services::dialogs().MessageBox(
-      QStringLiteral("确认文件替换"),
-      QStringLiteral("目标文件夹中已有“") + name + QStringLiteral("”，是否替换？"),
-      platform::Icon::Question, platform::Buttons::YesYesToAllNoCancel, 1);
-  switch (button) {
-    case 1: return ReplaceAnswer::Yes;
-    case 2: return ReplaceAnswer::YesToAll;
-    case 3: return ReplaceAnswer::No;
-    default: return ReplaceAnswer::Cancel;
-  }
-}
-
-bool confirmDeleteByDialog(qint64 files) {
-  return Services::dialogs().MessageBox(
-             QStringLiteral("确认删除"),
-             QStringLiteral("确实要把这%1个文件放入回收站吗？").arg(files),
-             platform::Icon::Question, platform::Buttons::YesNo, 1) == 1;
-}
-
-void tell(const QString& text) { Services::dialogs().MessageBox(QStringLiteral("提示"), text); }
-
 class Run {
  public:
   Run(const FileOpHooks& hooks, bool showProgress) : hooks_(hooks), showProgress_(showProgress) {}
@@ -82,7 +59,7 @@ class Run {
 
   ReplaceAnswer ask(const QString& name) {
     if (replaceAll_) return ReplaceAnswer::Yes;
-    const ReplaceAnswer a = hooks_.askReplace ? hooks_.askReplace(name) : askReplaceByDialog(name);
+    const ReplaceAnswer a = hooks_.askReplace ? hooks_.askReplace(name) : ReplaceAnswer::Cancel;
     if (a == ReplaceAnswer::YesToAll) replaceAll_ = true;
     return a;
   }
@@ -130,9 +107,7 @@ FileOpOutcome fileop9(const QStringList& paths, FileOperation op, const QString&
   out.listed = listed.size();
   const bool del = op == FileOperation::Delete;
   if (del && !silentDelete && !listed.isEmpty()) {
-    const bool yes = hooks.confirmDelete ? hooks.confirmDelete(out.listed)
-                                         : confirmDeleteByDialog(out.listed);
-    if (!yes) {
+    if (!hooks.confirmDelete || !hooks.confirmDelete(out.listed)) {
       out.end = FileOpEnd::Cancelled;
       return out;
     }
@@ -181,7 +156,8 @@ std::optional<qint64> storageFreeBytes(const QString& folder) {
   return info.bytesAvailable();
 }
 
-bool jckj(const QString& folder, const QStringList& paths, const FreeSpaceProbe& probe) {
+std::optional<Notice> jckj(const QString& folder, const QStringList& paths,
+                           const FreeSpaceProbe& probe) {
   const std::optional<qint64> free = probe ? probe(folder) : std::nullopt;
   qint64 total = 0;
   qint64 unmeasured = 0;
@@ -196,58 +172,61 @@ bool jckj(const QString& folder, const QStringList& paths, const FreeSpaceProbe&
   // Both figures are compared as shown, rounded to two places: equal counts as too little.
   const QString freeMb = sizeFigure(double(std::max<qint64>(0, free.value_or(0))), 2);
   const QString sourceMb = sizeFigure(double(total), 2);
-  if (sourceMb.toDouble() < freeMb.toDouble()) return false;
+  if (sourceMb.toDouble() < freeMb.toDouble()) return std::nullopt;
   QString text = QStringLiteral("源文件大小共") + sourceMb + QStringLiteral("MB；可用空间") + freeMb +
                  QStringLiteral("MB");
   if (unmeasured > 0) text += QStringLiteral("，其中%1个文件无法读取大小").arg(unmeasured);
-  Services::dialogs().MessageBox(QStringLiteral("可用空间不足。"), text);
-  return true;
+  return Notice{QStringLiteral("可用空间不足。"), text};
 }
 
 QString rw2zb(const QStringList& paths, FileOperation op, bool checkSpace, QString* lsPath2,
-              const FreeSpaceProbe& probe) {
+              const FolderChooser& chooseFolder, Notices* told, const FreeSpaceProbe& probe) {
   if (paths.isEmpty()) {
-    tell(QStringLiteral("还没有源文件"));
+    told->append(tip(QStringLiteral("还没有源文件")));
     return {};
   }
   if (op == FileOperation::Delete) return {};
-  QString folder = *lsPath2;
-  if (Services::dialogs().GetFolder(QStringLiteral("请选择目标文件夹"), folder) != 1) return {};
-  *lsPath2 = folder;
-  if (checkSpace && jckj(folder, paths, probe)) {
-    tell(QStringLiteral("目标文件夹所在的盘的可用空间不足"));
-    return {};
+  const std::optional<QString> folder = chooseFolder ? chooseFolder(*lsPath2) : std::nullopt;
+  if (!folder) return {};
+  *lsPath2 = *folder;
+  if (checkSpace) {
+    if (const auto tooLittle = jckj(*folder, paths, probe)) {
+      told->append(*tooLittle);
+      told->append(tip(QStringLiteral("目标文件夹所在的盘的可用空间不足")));
+      return {};
+    }
   }
-  return folder;
+  return *folder;
 }
 
 FolderButtonResult chooseTargetFolder(const QStringList& paths, FileOperation op,
                                       bool checkSpace, QString* lsPath2,
+                                      const FolderChooser& chooseFolder,
                                       const FreeSpaceProbe& probe) {
   FolderButtonResult r;
   if (op == FileOperation::Delete) {
     r.planSelected = !paths.isEmpty();
-    tell(r.planSelected ? QStringLiteral("你选择的是删除任务，不用选择目标文件夹。")
-                        : QStringLiteral("数据窗口中还没有源文件，不能执行该任务。"));
+    r.told.append(tip(r.planSelected ? QStringLiteral("你选择的是删除任务，不用选择目标文件夹。")
+                                     : QStringLiteral("数据窗口中还没有源文件，不能执行该任务。")));
     return r;
   }
-  *lsPath2 = rw2zb(paths, op, checkSpace, lsPath2, probe);
+  *lsPath2 = rw2zb(paths, op, checkSpace, lsPath2, chooseFolder, &r.told, probe);
   r.planSelected = !lsPath2->isEmpty();
   if (r.planSelected) r.shown = *lsPath2;
   return r;
 }
 
 bool runByHand(const QStringList& paths, FileOperation op, const QString& target,
-               bool silentDelete, const FileOpHooks& hooks) {
+               bool silentDelete, const FileOpHooks& hooks, Notices* told) {
   const bool del = op == FileOperation::Delete;
   if (paths.isEmpty() || (!del && target.isEmpty())) return false;
   const FileOpOutcome outcome = fileop9(paths, op, target, silentDelete, hooks);
   switch (outcome.end) {
     case FileOpEnd::Finished:
-      tell(del ? QStringLiteral("删除成功") : QStringLiteral("成功"));
+      told->append(tip(del ? QStringLiteral("删除成功") : QStringLiteral("成功")));
       break;
-    case FileOpEnd::Cancelled: tell(QStringLiteral("操作被中途取消。")); break;
-    case FileOpEnd::Failed: tell(failureText(outcome)); break;
+    case FileOpEnd::Cancelled: told->append(tip(QStringLiteral("操作被中途取消。"))); break;
+    case FileOpEnd::Failed: told->append(tip(failureText(outcome))); break;
   }
   return del && outcome.allHandled();
 }

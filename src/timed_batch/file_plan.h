@@ -1,6 +1,8 @@
 #pragma once
 // Plan 2 of the timed batch without its window: the listed files go to the trash, or are
-// moved or copied into one folder, with the free-space check before a move or copy.
+// moved or copied into one folder, with the free-space check before a move or copy. The
+// questions come through the hooks and what is to be said comes back: nothing here opens
+// a dialog.
 //
 // Every listed path is handled in list order; a row that is empty after trimming is
 // skipped, never an end of the list. A delete goes to the freedesktop trash and only
@@ -14,6 +16,8 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+
+#include "timed_batch/notice.h"
 
 namespace timed_batch {
 
@@ -29,11 +33,11 @@ enum class FileOpEnd {
 };
 
 struct FileOpHooks {
-  // Asked before an existing file in the target folder is replaced; `name` is its name.
-  // Unset: "确认文件替换" through the dialog service.
+  // Asked before an existing file in the target folder is replaced; `name` is its name
+  // (the window asks "确认文件替换"). Unset: the run is cancelled there.
   std::function<ReplaceAnswer(const QString& name)> askReplace;
   // Asked once before a delete that is not silent, with the number of files; false
-  // cancels. Unset: "确认删除" through the dialog service.
+  // cancels (the window asks "确认删除"). Unset: the delete is cancelled.
   std::function<bool(qint64 files)> confirmDelete;
   // Before each file: its 1-based number among the listed files, their count, its path.
   // Not called for a silent delete.
@@ -67,36 +71,43 @@ QString failureText(const FileOpOutcome& outcome);
 using FreeSpaceProbe = std::function<std::optional<qint64>(const QString& folder)>;
 std::optional<qint64> storageFreeBytes(const QString& folder);
 
-// jckj: true when the file system of `folder` has too little room for the listed files,
-// measured now; the user has then been told ("可用空间不足。" with both sizes in MB). A
-// file system that cannot be asked counts as having no room.
-bool jckj(const QString& folder, const QStringList& paths,
-          const FreeSpaceProbe& probe = storageFreeBytes);
+// jckj: what to tell when the file system of `folder` has too little room for the listed
+// files, measured now ("可用空间不足。" with both sizes in MB); none when there is room.
+// A file system that cannot be asked counts as having no room.
+std::optional<Notice> jckj(const QString& folder, const QStringList& paths,
+                           const FreeSpaceProbe& probe = storageFreeBytes);
+
+// The folder dialog "请选择目标文件夹", opened at `start`: the folder confirmed, or none
+// when it was cancelled. The window shows it.
+using FolderChooser = std::function<std::optional<QString>(const QString& start)>;
 
 // rw2zb: prepares a run. Returns the target folder of a move or copy, or "" when there is
-// none (empty list, delete chosen, folder dialog cancelled, too little room). `lsPath2`
-// (the plan's folder, `ls_path2`) is where the folder dialog starts and receives the
-// folder it confirms, also when that folder is then refused for room. `checkSpace` is
-// "计算总文件大小" (`cbx_11`).
+// none (empty list, delete chosen, folder dialog cancelled, too little room); `told` gets
+// what is to be said, in order. `lsPath2` (the plan's folder, `ls_path2`) is where the
+// folder dialog starts and receives the folder it confirms, also when that folder is then
+// refused for room. `checkSpace` is "计算总文件大小" (`cbx_11`).
 QString rw2zb(const QStringList& paths, FileOperation op, bool checkSpace, QString* lsPath2,
+              const FolderChooser& chooseFolder, Notices* told,
               const FreeSpaceProbe& probe = storageFreeBytes);
 
 // "目标文件夹" (`cb_3`): what the button makes of the plan's selection.
 struct FolderButtonResult {
   bool planSelected = false;       // the new state of `rw_2`
   std::optional<QString> shown;    // the new text of `sle_8`; none: it keeps its text
+  Notices told;                    // what is to be said, in order
 };
 // For a delete it only tells whether the list has files; otherwise `lsPath2` becomes the
 // result of rw2zb.
 FolderButtonResult chooseTargetFolder(const QStringList& paths, FileOperation op,
                                       bool checkSpace, QString* lsPath2,
+                                      const FolderChooser& chooseFolder,
                                       const FreeSpaceProbe& probe = storageFreeBytes);
 
 // "2、执行" (`cb_18`) once rw2zb has given `target`: runs unless a move or copy has no
-// target, and tells the outcome ("删除成功", "成功", "操作被中途取消。" or the failure).
-// True when the grid is to be emptied: a delete that trashed every listed file.
+// target, and `told` gets the outcome ("删除成功", "成功", "操作被中途取消。" or the
+// failure). True when the grid is to be emptied: a delete that trashed every listed file.
 bool runByHand(const QStringList& paths, FileOperation op, const QString& target,
-               bool silentDelete, const FileOpHooks& hooks = {});
+               bool silentDelete, const FileOpHooks& hooks, Notices* told);
 
 // rw2, plan 2 in the chain. A delete while the plan has no folder empties the grid when
 // every file went; with a folder the grid stays, whichever operation ran. A move or copy

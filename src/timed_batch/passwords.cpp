@@ -1,5 +1,10 @@
 #include "timed_batch/passwords.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -64,9 +69,21 @@ QString passwordText(const QByteArray& bytes) {
 
 StoredPassword readPasswordFile(const QString& path, const QByteArray& key) {
   StoredPassword stored;
-  QFile file(path);
-  stored.exists = file.exists();
-  if (!stored.exists || !file.open(QIODevice::ReadOnly)) return stored;
+  // Opened without waiting, and read only when it is a regular file: opening a FIFO for
+  // reading would wait for a writer, and the window that asks would never open.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    stored.exists = errno != ENOENT && errno != ENOTDIR;
+    return stored;
+  }
+  struct stat st;
+  QFile file;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return stored;  // what is not a file holds no saved password
+  }
+  stored.exists = true;
   // A password file is a few bytes; a huge file at that name is not one.
   QByteArray bytes = file.read(4096);
   const qsizetype nul = bytes.indexOf('\0');

@@ -25,7 +25,9 @@ QByteArray passwordBytes(const QString& password);
 QString passwordText(const QByteArray& bytes);
 
 struct StoredPassword {
-  bool exists = false;  // the file is there (it may still be empty or unreadable)
+  // A regular file is there (it may still be empty or unreadable); a FIFO, folder or
+  // device at the name counts as no file and is never opened for reading.
+  bool exists = false;
   QString password;     // the plain password; empty when the file is empty or unreadable
 };
 // Reads a password file; a file that cannot be read gives an empty password.

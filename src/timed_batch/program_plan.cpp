@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 
 #include "platform/services.h"
 #include "platform/text.h"
@@ -31,19 +32,14 @@ std::optional<platform::ProcessCall> programCall(const QString& commandLine) {
 }
 
 QString commandTextForPath(const QString& path) {
-  if (!path.contains(u' ') && !path.contains(u'"')) return path;
+  // splitCommand separates at every character QChar::isSpace() takes (tab, line break,
+  // no-break and ideographic spaces too), not only at the blank.
+  if (std::none_of(path.begin(), path.end(), [](QChar c) { return c.isSpace() || c == u'"'; }))
+    return path;
   // Inside quotes splitCommand reads three quotes as one literal quote.
   QString inner = path;
   inner.replace(QStringLiteral("\""), QStringLiteral("\"\"\""));
   return u'"' + inner + u'"';
-}
-
-std::optional<QString> chooseProgram() {
-  const platform::FileChoice choice = platform::Services::dialogs().GetFileOpenName(
-      QStringLiteral("打开文件"), QStringLiteral("sh"),
-      QStringLiteral("批处理文件 (*.sh),*.sh,全部文件(*.*),*.*"));
-  if (choice.rc != 1) return std::nullopt;
-  return commandTextForPath(choice.path);
 }
 
 ProgramOutcome runProgramPlan(const QString& commandLine, const QString& driveFolder,

@@ -15,13 +15,10 @@ namespace timed_batch {
 // /bin/sh. Empty when the text names no program.
 std::optional<platform::ProcessCall> programCall(const QString& commandLine);
 
-// A chosen file's path as the command line of sle_3: quoted when it holds a blank or a
-// quote, so that programCall gives the same path back.
+// A chosen file's path as the command line of sle_3: quoted when it holds a quote or any
+// character the splitting takes for a separator, so that programCall gives the same path
+// back.
 QString commandTextForPath(const QString& path);
-
-// "可执行文件": the open dialog for the program; the text for sle_3 when a file was
-// chosen (the caller ticks rw_4 when that text is not empty), nothing when cancelled.
-std::optional<QString> chooseProgram();
 
 struct ProgramOutcome {
   bool done = false;      // false only when the program could not be started

@@ -112,7 +112,6 @@ ArmCheck Schedule::arm(const ArmRequest& request) {
   const ArmCheck check = checkArming(request, clock.now());
   if (!check.ok) {
     stopTimer();
-    platform::Services::dialogs().MessageBox(check.title, check.text);
     return check;
   }
   // A chain that still runs from an earlier arming keeps its busy state: clearing it
@@ -183,9 +182,11 @@ void Schedule::runChain() {
   const quint64 arming = arming_;
   const auto stillArmed = [&] { return armed_ && arming_ == arming; };
   rwing_ = true;
+  chainOver_ = false;
   notify();
   const auto finish = [&] {
     rwing_ = false;
+    chainOver_ = false;
     notify();
   };
   for (int plan = 1; plan <= 4; ++plan) {
@@ -205,7 +206,10 @@ void Schedule::runChain() {
   ++rwcs_;
   host_.showStatusLine(completedText(rwcs_), true);
   // Stay busy until the armed minute is over, so that its later ticks show the chain as
-  // running; the clock's wait lets the window's events run meanwhile.
+  // running; the clock's wait lets the window's events run meanwhile. No plan runs any
+  // more, so a plan may be started by hand.
+  chainOver_ = true;
+  notify();
   auto& clock = platform::Services::clock();
   for (QDateTime now = clock.now(); stillArmed() && clockMinute(now) == minute_;
        now = clock.now()) {

@@ -73,7 +73,8 @@ class ScheduleHost {
   // st_7: its text, and whether it is shown.
   virtual void showStatusLine(const QString& text, bool visible) = 0;
   // Armed: the schedule inputs are locked (ynuse(false)) and cb_4 reads "撤销".
-  // Busy: a chain runs; the manual plan buttons are off and the window may not close.
+  // Busy: a chain runs (until its minute is over); the window may not close. The manual
+  // plan buttons rest only while Schedule::plansRunning().
   virtual void scheduleStateChanged(bool armed, bool busy) = 0;
   // A plan started by its own button is still running: a chain due now waits for it.
   virtual bool manualPlanRunning() const { return false; }
@@ -87,9 +88,10 @@ class Schedule {
   Schedule(const Schedule&) = delete;
   Schedule& operator=(const Schedule&) = delete;
 
-  // The click of cb_4 with the schedule disarmed: checks the request, shows the message
-  // of a refused one (the caller unticks "启用日期" when the result says so), else arms
-  // the 30-second tick. Arming while armed changes nothing and returns a refused check.
+  // The click of cb_4 with the schedule disarmed: checks the request, else arms the
+  // 30-second tick. The caller shows the message of a refused one and unticks "启用日期"
+  // when the result says so. Arming while armed changes nothing and returns a refused
+  // check without a message.
   ArmCheck arm(const ArmRequest& request);
   // The click of cb_4 with the schedule armed (also after a failed plan stopped it).
   // A chain that runs lets its current plan end and then runs no later plan.
@@ -97,6 +99,9 @@ class Schedule {
 
   bool armed() const { return armed_; }  // !sfqd
   bool busy() const { return rwing_; }   // rwing: a chain runs
+  // A plan of the chain runs, or is about to: false once the chain is over and only
+  // waits for its minute to end.
+  bool plansRunning() const { return rwing_ && !chainOver_; }
   bool ticking() const { return timer_ != 0; }
   int completedChains() const { return rwcs_; }
   // The 30-second tick (the window's timer event); the clock's timer calls it.
@@ -112,6 +117,7 @@ class Schedule {
   ScheduleHost& host_;
   bool armed_ = false;
   bool rwing_ = false;
+  bool chainOver_ = false;  // the chain has run; rwing_ holds only for the rest of its minute
   int timer_ = 0;
   int rwcs_ = 0;
   quint64 arming_ = 0;  // counts armings: a chain ends early when its arming is gone

@@ -53,6 +53,37 @@ QString filey() { return QStringLiteral("filey"); }
 
 void tell(const QString& title, const QString& text) { Services::dialogs().MessageBox(title, text); }
 
+// What an engine had to say, one box after the other.
+void tellAll(const Notices& told) {
+  for (const Notice& n : told) tell(n.title, n.text);
+}
+
+std::optional<QString> chooseFolder(const QString& start) {
+  QString folder = start;
+  if (Services::dialogs().GetFolder(QStringLiteral("请选择目标文件夹"), folder) != 1) return std::nullopt;
+  return folder;
+}
+
+ReplaceAnswer askReplace(const QString& name) {
+  const int button = Services::dialogs().MessageBox(
+      QStringLiteral("确认文件替换"),
+      QStringLiteral("目标文件夹中已有“") + name + QStringLiteral("”，是否替换？"),
+      platform::Icon::Question, platform::Buttons::YesYesToAllNoCancel, 1);
+  switch (button) {
+    case 1: return ReplaceAnswer::Yes;
+    case 2: return ReplaceAnswer::YesToAll;
+    case 3: return ReplaceAnswer::No;
+    default: return ReplaceAnswer::Cancel;
+  }
+}
+
+bool confirmDelete(qint64 files) {
+  return Services::dialogs().MessageBox(
+             QStringLiteral("确认删除"),
+             QStringLiteral("确实要把这%1个文件放入回收站吗？").arg(files),
+             platform::Icon::Question, platform::Buttons::YesNo, 1) == 1;
+}
+
 // The button's caption in italics while its loop runs: the only sign of a long loop.
 class ItalicWhile {
  public:
@@ -375,7 +406,12 @@ void w_ysbf::cb_11_clicked() {
   dw_1->SaveAs(QString(), platform::SaveAsType::Text, false);
 }
 
-bool w_ysbf::slistf() { return timed_batch::slistf(platform::globals().ls_path, shownPaths()); }
+bool w_ysbf::slistf() {
+  Notices told;
+  const bool saved = timed_batch::slistf(platform::globals().ls_path, shownPaths(), &told);
+  tellAll(told);
+  return saved;
+}
 
 void w_ysbf::cb_12_clicked() { common::f_open_explorer(ls_path2, ls_path1); }
 
@@ -422,10 +458,10 @@ void w_ysbf::manualPlanRunning(bool running) {
   // One plan at a time: a plan waiting for its program lets other clicks through, so the
   // other plan buttons rest until it ends, and then follow the schedule's state again.
   manualRun = running;
-  const bool armed = schedule_->armed(), busy = schedule_->busy();
+  const bool armed = schedule_->armed(), busy = schedule_->plansRunning();
   cb_22->setEnabled(!running && !busy);
   cb_18->setEnabled(!running && !busy);
-  cb_19->setEnabled(!running && !armed && !busy);
+  cb_19->setEnabled(!running && !armed && !schedule_->busy());
 }
 
 QStringList w_ysbf::shownPaths() const {
@@ -450,11 +486,32 @@ void w_ysbf::markPacked(qsizetype first, qsizetype count) {
 
 // --- plan 1: the archive ---
 
+QString w_ysbf::ysqzb(bool planTicked) {
+  const QString& folder = platform::globals().ls_path;
+  pfile1 = resolveArchiver(pfile0, folder);
+  const TargetProposal p = proposeTarget(pfile1, namedRows(), QFileInfo::exists(listFilePath(folder)),
+                                         Services::clock().now());
+  if (!p.message.isEmpty()) {
+    tell(kTip, p.message);
+    return {};
+  }
+  // The proposed name stands where the dialog starts, so it is the preselected name.
+  const platform::FileChoice choice =
+      Services::dialogs().GetFileSaveName(QStringLiteral("选择文件"), p.extension, p.filter, p.name);
+  if (choice.rc != 1) return {};
+  QString message;
+  const QString target = targetFromChoice(choice.path, p.name, planTicked, &message);
+  if (target.isEmpty()) tell(kTip, message);
+  return target;
+}
+
+QString w_ysbf::archivePasswordProblem() const {
+  return passwordProblem(rb_2->isChecked(), sle_4->isModified(), yspw, archiverKind(pfile1));
+}
+
 void w_ysbf::cb_15_clicked() {
   rw_1->setChecked(true);
-  pfile1 = resolveArchiver(pfile0, platform::globals().ls_path);
-  sle_2->setText(ysqzb(pfile1, namedRows(),
-                       QFileInfo::exists(listFilePath(platform::globals().ls_path)), true));
+  sle_2->setText(ysqzb(true));
 }
 
 bool w_ysbf::runArchive(const QString& target, bool byHand) {
@@ -462,12 +519,14 @@ bool w_ysbf::runArchive(const QString& target, bool byHand) {
   job.program = pfile1;
   job.target = completeTarget(target, archiverKind(pfile1), Services::clock().now());
   job.files = shownPaths();
-  // The password goes with the archive only when it is asked for and there is one.
-  if (rb_2->isChecked()) job.password = yspw;
+  // With "使用密码" the archive gets the saved password or is not made at all.
+  job.passwordRequired = rb_2->isChecked();
+  if (job.passwordRequired) job.password = yspw;
   job.lsPath = platform::globals().ls_path;
   job.onPacked = [this](qsizetype first, qsizetype count) { markPacked(first, count); };
   const ListLocked locked{dw_1, cb_14, cb_2, cb_8, cb_16, cb_17, cb_1};
   const ArchiveOutcome outcome = runArchiver(job);
+  tellAll(outcome.told);
   if (byHand) {
     if (outcome.ok())
       tell(kTip, QStringLiteral("成功"));
@@ -481,10 +540,14 @@ void w_ysbf::cb_22_clicked() {
   if (manualRun) return;
   manualPlanRunning(true);
   const auto done = qScopeGuard([this] { manualPlanRunning(false); });
-  const QString& folder = platform::globals().ls_path;
-  pfile1 = resolveArchiver(pfile0, folder);
-  const QString target = ysqzb(pfile1, namedRows(), QFileInfo::exists(listFilePath(folder)),
-                               rw_1->isChecked());
+  pfile1 = resolveArchiver(pfile0, platform::globals().ls_path);
+  // Said before the archive is named: the run could only make no archive, or one
+  // without the password the user asked for.
+  if (const QString problem = archivePasswordProblem(); !problem.isEmpty()) {
+    tell(kTip, problem);
+    return;
+  }
+  const QString target = ysqzb(rw_1->isChecked());
   if (target.isEmpty()) return;
   runArchive(target, true);
 }
@@ -492,12 +555,20 @@ void w_ysbf::cb_22_clicked() {
 bool w_ysbf::rw1() {
   const QString target = sle_2->text();
   if (target.isEmpty() || archiverKind(pfile1) == ArchiverKind::Unknown) return false;
+  // Nobody may be at the screen: a password that cannot be used fails the plan.
+  if (!archivePasswordProblem().isEmpty()) return false;
   return runArchive(target, false);
 }
 
 void w_ysbf::cb_10_clicked() {
   // The box shows a mask for the stored password: only a password typed since is new.
   const QString password = sle_4->isModified() ? platform::Trim(sle_4->text()) : yspw;
+  const QString rule =
+      passwordRuleProblem(password, archiverKind(resolveArchiver(pfile0, platform::globals().ls_path)));
+  if (!rule.isEmpty()) {
+    tell(kTip, rule);
+    return;
+  }
   if (!writePasswordFile(profilemm, password, kArchiveKey)) {
     tell(kTip, QStringLiteral("打开密码文件时出错"));
     return;
@@ -517,7 +588,8 @@ int w_ysbf::fileOperation() const {
 
 void w_ysbf::cb_3_clicked() {
   const FolderButtonResult r = chooseTargetFolder(shownPaths(), FileOperation(fileOperation()),
-                                                  cbx_11->isChecked(), &ls_path2);
+                                                  cbx_11->isChecked(), &ls_path2, chooseFolder);
+  tellAll(r.told);
   rw_2->setChecked(r.planSelected);
   if (r.shown) sle_8->setText(*r.shown);
 }
@@ -532,11 +604,15 @@ bool w_ysbf::runFilePlan(bool byHand, const QString& target) {
     platform::yieldEvents();
   };
   hooks.cancelRequested = [&esc] { return esc.pressed(); };
+  hooks.askReplace = askReplace;
+  hooks.confirmDelete = confirmDelete;
   const ListLocked locked{dw_1, cb_14, cb_2, cb_8, cb_16, cb_17, cb_1};
   bool done = false;
   bool empty = false;
   if (byHand) {
-    empty = runByHand(paths, op, target, rw_2->isChecked(), hooks);
+    Notices told;
+    empty = runByHand(paths, op, target, rw_2->isChecked(), hooks, &told);
+    tellAll(told);
     done = true;
   } else {
     const Plan2Result r = timed_batch::rw2(paths, op, target, rw_2->isChecked(), hooks);
@@ -552,7 +628,10 @@ void w_ysbf::cb_18_clicked() {
   if (manualRun) return;
   manualPlanRunning(true);
   const auto done = qScopeGuard([this] { manualPlanRunning(false); });
-  const QString target = rw2zb(shownPaths(), FileOperation(fileOperation()), cbx_11->isChecked(), &ls_path2);
+  Notices told;
+  const QString target = rw2zb(shownPaths(), FileOperation(fileOperation()), cbx_11->isChecked(),
+                               &ls_path2, chooseFolder, &told);
+  tellAll(told);
   if (dw_1->RowCount() < 1) return;
   runFilePlan(true, target);
 }
@@ -576,14 +655,18 @@ void w_ysbf::cb_19_clicked() {
   manualPlanRunning(true);
   const auto done = qScopeGuard([this] { manualPlanRunning(false); });
   DriveState state{webpw, webuser, lsbf};
-  mapByHand(sle_5->text(), sle_6->text(), sle_7->isModified() ? sle_7->text() : QString(), sle_9->text(),
-            &state);
+  const bool mapped = mapByHand(sle_5->text(), sle_6->text(),
+                                sle_7->isModified() ? sle_7->text() : QString(), sle_9->text(), &state);
+  tell(kTip, mapped ? QStringLiteral("映射成功") : QStringLiteral("映射失败"));
   webpw = state.webpw;
   webuser = state.webuser;
   lsbf = state.lsbf;
 }
 
-void w_ysbf::cb_5_clicked() { disconnectByHand(lsbf.isEmpty() ? platform::Trim(sle_6->text()) : lsbf); }
+void w_ysbf::cb_5_clicked() {
+  const bool done = disconnectByHand(lsbf.isEmpty() ? platform::Trim(sle_6->text()) : lsbf);
+  tell(kTip, done ? QStringLiteral("断开成功！") : QStringLiteral("断开不成功！"));
+}
 
 void w_ysbf::sle_7_modified() {
   if (sle_7->isModified()) webpw = platform::Trim(sle_7->text());
@@ -600,7 +683,10 @@ void w_ysbf::cb_13_clicked() {
   sle_7->setText(webpw.isEmpty() ? QString() : passwordMask());
   sle_7->setModified(false);
   tell(QStringLiteral("请记住"), QStringLiteral("你输入的密码是:") + webpw);
-  saveDriveKeys(platform::globals().profile, sle_5->text(), sle_6->text(), sle_9->text());
+  const QString& ini = platform::globals().profile;
+  if (!saveDriveKeys(ini, sle_5->text(), sle_6->text(), sle_9->text()))
+    Services::dialogs().MessageBox(QStringLiteral("错误"), QStringLiteral("保存失败：") + ini,
+                                   platform::Icon::StopSign);
 }
 
 // --- the schedule ---
@@ -609,6 +695,13 @@ void w_ysbf::cb_4_clicked() {
   if (schedule_->armed()) {
     schedule_->disarm();
     return;
+  }
+  // Plan 1 in the chain would fail on it, perhaps with nobody at the screen: say it now.
+  if (rw_1->isChecked()) {
+    if (const QString problem = archivePasswordProblem(); !problem.isEmpty()) {
+      tell(kTip, problem);
+      return;
+    }
   }
   ArmRequest request;
   request.time = em_1->text();
@@ -626,6 +719,7 @@ void w_ysbf::cb_4_clicked() {
                    rw_5->isChecked()};
   request.automatic = platform::globals().g_zdqd;
   const ArmCheck check = schedule_->arm(request);
+  if (!check.ok && !check.text.isEmpty()) tell(check.title, check.text);
   if (check.ok)
     rwrq = check.rwrq;
   else if (check.untickDate)
@@ -643,9 +737,11 @@ void w_ysbf::cbx_9_clicked() { pickDays(cbx_9, {cbx_8, cbx_10}, sle_10, &w_week:
 void w_ysbf::cbx_10_clicked() { pickDays(cbx_10, {cbx_9, cbx_8}, sle_11, &w_date::choose); }
 
 void w_ysbf::cb_20_clicked() {
-  const std::optional<QString> command = chooseProgram();
-  if (!command) return;
-  sle_3->setText(*command);
+  const platform::FileChoice choice = Services::dialogs().GetFileOpenName(
+      QStringLiteral("打开文件"), QStringLiteral("sh"),
+      QStringLiteral("批处理文件 (*.sh),*.sh,全部文件(*.*),*.*"));
+  if (choice.rc != 1) return;
+  sle_3->setText(commandTextForPath(choice.path));
   rw_4->setChecked(!sle_3->text().isEmpty());
 }
 
@@ -701,7 +797,8 @@ void w_ysbf::ScheduleSide::scheduleStateChanged(bool armed, bool busy) {
   w_.cb_4->setText(armed ? QStringLiteral("撤销") : QStringLiteral("确定"));
   // A plan started by hand while the chain runs would work on the same list, folder or
   // drive as the chain's own plans.
-  for (QWidget* b : std::initializer_list<QWidget*>{w_.cb_22, w_.cb_18}) b->setEnabled(!busy);
+  const bool plansRun = w_.schedule_->plansRunning();
+  for (QWidget* b : std::initializer_list<QWidget*>{w_.cb_22, w_.cb_18}) b->setEnabled(!plansRun && !w_.manualRun);
   for (QWidget* b : std::initializer_list<QWidget*>{w_.cb_19, w_.cb_5}) b->setEnabled(!armed && !busy);
 }
 

@@ -200,6 +200,12 @@ class w_ysbf : public platform::SheetWindow {
   qsizetype namedRows() const;
   void markPacked(qsizetype first, qsizetype count);
   bool runArchive(const QString& target, bool byHand);
+  // The archive-name step of "目标文件" and "2、压缩": resolves pfile1, makes the checks
+  // with their messages, then asks with the save dialog "选择文件". Returns the target,
+  // or "" after a refusal (with its message) or a cancel (without).
+  QString ysqzb(bool planTicked);
+  // Why plan 1 may not run with "使用密码" as it stands now; "" when it may.
+  QString archivePasswordProblem() const;
   int fileOperation() const;  // timed_batch::FileOperation
   bool runFilePlan(bool byHand, const QString& target);
 

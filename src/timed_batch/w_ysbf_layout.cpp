@@ -13,6 +13,7 @@
 #include "common/f_dw_sort_select.h"
 #include "platform/buttons.h"
 #include "platform/datawindow.h"
+#include "platform/edit_modified.h"
 #include "platform/layout.h"
 #include "platform/services.h"
 #include "timed_batch/w_ysbf.h"
@@ -300,7 +301,7 @@ void w_ysbf::wireScripts() {
       {cb_3, &w_ysbf::cb_3_clicked},   {cb_18, &w_ysbf::cb_18_clicked}, {cb_19, &w_ysbf::cb_19_clicked},
       {cb_5, &w_ysbf::cb_5_clicked},   {cb_13, &w_ysbf::cb_13_clicked},
   };
-  connect(sle_7, &QLineEdit::editingFinished, this, &w_ysbf::sle_7_modified);
+  platform::onModified(sle_7, [this](bool) { sle_7_modified(); });
   for (const auto& c : clicks) connect(c.control, &QAbstractButton::clicked, this, c.script);
 
   common::attachSortSelect(dw_1, &ib_flag, &i_lng_lastrow, common::SortSelectMode::SortAndKeyMarks);

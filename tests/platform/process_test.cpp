@@ -40,6 +40,9 @@ TEST(SystemProcesses, ExitStatusInputOutputAndFailures) {
       {"arguments are not split or quoted",
        call("/bin/sh", {"-c", "printf '%s|' \"$@\"", "sh", "a b", "'c'", "$HOME"}), true, false,
        0, "a b|'c'|$HOME|"},
+      // More than a pipe holds, both ways at once: neither side may wait for the other.
+      {"large input and output", call("cat", {}, QByteArray(300000, 'x')), true, false, 0,
+       QByteArray(300000, 'x')},
       {"missing program", call("/nonexistent/trinkwell-no-such-program", {}), false, false, -1, ""},
       {"ended by a signal", call("/bin/sh", {"-c", "kill -9 $$"}), true, true, -1, ""},
   };
@@ -51,6 +54,15 @@ TEST(SystemProcesses, ExitStatusInputOutputAndFailures) {
     EXPECT_EQ(r.output, c.output) << c.what;
     EXPECT_EQ(r.succeeded(), c.started && !c.crashed && c.status == 0) << c.what;
   }
+}
+
+// A file name that is not UTF-8 (GBK bytes) reaches the program as its own bytes.
+TEST(SystemProcesses, ByteArgumentsArriveByteForByte) {
+  const auto runner = makeSystemProcessRunner();
+  ProcessCall c = call("/bin/sh", {});
+  const QByteArray gbk("/tmp/\xb1\xa8\xb1\xed.txt");
+  c.byteArguments = {"-c", "printf '%s|' \"$@\"", "sh", gbk, "a b"};
+  EXPECT_EQ(runner->run(c).output, gbk + "|a b|");
 }
 
 TEST(SystemProcesses, EnvironmentIsAddedAndOutputKeptOnlyWhenAsked) {

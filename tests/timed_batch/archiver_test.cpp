@@ -1,12 +1,15 @@
 #include "timed_batch/archiver.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 
 #include "harness.h"
+#include "platform/file_ops.h"
 #include "platform/services.h"
 
 namespace timed_batch {
@@ -16,6 +19,13 @@ using harness::dialogs;
 using harness::home;
 using harness::processes;
 using harness::writeFile;
+
+// The archiver's arguments as text; it gets them as bytes.
+QStringList texts(const platform::ProcessCall& call) {
+  QStringList out;
+  for (const QByteArray& a : call.byteArguments) out << QString::fromUtf8(a);
+  return out;
+}
 
 void makeProgram(const QString& path) {
   writeFile(path, "#!/bin/sh\n");
@@ -113,10 +123,9 @@ TEST_F(ArchiveTarget, RefusalsComeAsMessagesWithoutTheDialog) {
       {home() + "/prog/gone", 3, false, "提示|指定的可执行文件不存在" + home() + "/prog/gone"},
   };
   for (const Case& c : cases) {
-    dialogs().clear();
-    EXPECT_EQ(ysqzb(c.program, c.rows, c.listFile, false), "");
-    EXPECT_EQ(dialogs().boxes(), QStringList{c.box});
-    EXPECT_EQ(dialogs().shown().size(), 1u);
+    const TargetProposal p = proposeTarget(c.program, c.rows, c.listFile, harness::clock().now());
+    EXPECT_EQ("提示|" + p.message, c.box);
+    EXPECT_EQ(p.name, "");  // no dialog follows
   }
 }
 
@@ -141,20 +150,15 @@ TEST_F(ArchiveTarget, KeptNameWithPlanOneGivesTheFolderAlone) {
       {out + "/260304050607.zip", true, out + "/"},
       {out + "/260304050607.zip", false, out + "/260304050607.zip"},
       {out + "/my archive.zip", true, out + "/my archive.zip"},
-      {"", true, ""},  // cancelled: no message
   };
   for (const Case& c : cases) {
-    dialogs().clear();
-    dialogs().answerSave(c.answer);
-    EXPECT_EQ(ysqzb(sevenZip, 1, false, c.planTicked), c.expected);
-    ASSERT_EQ(dialogs().shown().size(), 1u);
-    EXPECT_EQ(dialogs().shown()[0].title, "选择文件");
-    EXPECT_EQ(dialogs().shown()[0].text, "压缩文件(*.zip),*.zip");
+    QString message;
+    EXPECT_EQ(targetFromChoice(c.answer, "260304050607.zip", c.planTicked, &message), c.expected);
+    EXPECT_EQ(message, "");
   }
-  dialogs().clear();
-  dialogs().answerSave(home() + "/no such folder/a.zip");
-  EXPECT_EQ(ysqzb(sevenZip, 1, false, false), "");
-  EXPECT_EQ(dialogs().boxes(), QStringList{"提示|请重新选择文件"});
+  QString message;
+  EXPECT_EQ(targetFromChoice(home() + "/no such folder/a.zip", "260304050607.zip", false, &message), "");
+  EXPECT_EQ(message, "请重新选择文件");
 }
 
 TEST_F(ArchiveTarget, FolderTargetIsCompletedWithTheRunsStamp) {
@@ -184,7 +188,7 @@ TEST(ArchiverArguments, PasswordsAndNamesNeverBecomeSwitches) {
     QStringList expected = {"a", "-tzip", "-spd"};
     if (!c.password.isEmpty()) expected << "-p";
     expected << "--" << "/out/t.zip" << c.files;
-    EXPECT_EQ(call.arguments, expected) << c.password.toStdString();
+    EXPECT_EQ(texts(call), expected) << c.password.toStdString();
     EXPECT_EQ(call.input, c.password.isEmpty() ? QByteArray() : c.password.toUtf8() + '\n');
   }
   for (const Case& c : cases) {
@@ -237,10 +241,10 @@ TEST(ArchiverRun, LongListsStayUnderTheArgumentLimitInFewCalls) {
   QStringList passed;
   for (const platform::ProcessCall& call : calls) {
     qsizetype bytes = 0;
-    for (const QString& a : call.arguments) bytes += a.toUtf8().size() + 1 + 8;
+    for (const QByteArray& a : call.byteArguments) bytes += a.size() + 1 + 8;
     EXPECT_LE(bytes, 1024 * 1024 + 400);
-    ASSERT_EQ(call.arguments.mid(0, 5), QStringList({"a", "-tzip", "-spd", "--", "/t.zip"}));
-    passed += call.arguments.mid(5);
+    ASSERT_EQ(texts(call).mid(0, 5), QStringList({"a", "-tzip", "-spd", "--", "/t.zip"}));
+    passed += texts(call).mid(5);
   }
   EXPECT_EQ(passed, files);  // every file once, in order
   // 6.5 MB of names: a handful of calls (about 1 MiB each), not thousands.
@@ -272,7 +276,76 @@ TEST(ArchiverRun, StopsAtTheFirstFailedCallAndReportsIt) {
     EXPECT_EQ(packedRows, c.state == ArchiveOutcome::NotStarted ? 0 : 2);
   }
   EXPECT_EQ(manualFailureText({}, "/usr/bin/7zz"), "");
-  EXPECT_EQ(plan1FailureText(), "因执行计划1出错，余下计划任务中止执行。");
+}
+
+// What must never reach the archiver refuses the whole run before any call: no archive
+// without the password asked for, no 7-Zip password it cannot take, no FIFO (7-Zip would
+// wait on it for good) or folder, and for Rar no name its UTF-8 list cannot hold.
+TEST(ArchiverRun, RefusesBeforeAnyCallWhatCannotGoToTheArchiver) {
+  const QString dir = home() + "/refuse";
+  QDir().mkpath(dir + "/folder");
+  const QString fifo = dir + "/pipe";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  writeFile(dir + "/ok.txt");
+  const QByteArray gbk = QFile::encodeName(dir) + "/\xb1\xa8\xb1\xed.txt";
+  FILE* raw = std::fopen(gbk.constData(), "w");
+  ASSERT_NE(raw, nullptr);
+  std::fclose(raw);
+  const QString gbkShown = platform::fileNameText(gbk);
+  const QString sevenZip = "/usr/bin/7zz", rar = dir + "/rar";
+  const QString needPassword =
+      "已选择“使用密码”，但密码还没有保存：请输入密码并点击“保存”，或选择“不使用密码”。";
+  const QString asciiOnly = "7-Zip压缩成ZIP文件时，密码只能使用英文字母、数字和英文符号（ASCII字符）。";
+  struct Case {
+    const char* what;
+    QString program;
+    QStringList files;
+    QString password;
+    bool required;
+    QString reason;
+  } cases[] = {
+      {"no password", sevenZip, {dir + "/ok.txt"}, "", true, needPassword},
+      {"no password, Rar", rar, {dir + "/ok.txt"}, "", true, needPassword},
+      {"Chinese password", sevenZip, {dir + "/ok.txt"}, "密码", true, asciiOnly},
+      {"Chinese password not required", sevenZip, {dir + "/ok.txt"}, "密码", false, asciiOnly},
+      {"FIFO", sevenZip, {dir + "/ok.txt", fifo}, "", false, "不是普通文件，未压缩任何文件：" + fifo},
+      {"folder", rar, {dir + "/folder"}, "", false, "不是普通文件，未压缩任何文件：" + dir + "/folder"},
+      {"line break, Rar", rar, {dir + "/a\nb.txt"}, "", false,
+       "文件名含有换行符或不是UTF-8编码，不能写入listfile.lst，未压缩任何文件：" + dir + "/a\nb.txt"},
+      {"GBK name, Rar", rar, {gbkShown}, "", false,
+       "文件名含有换行符或不是UTF-8编码，不能写入listfile.lst，未压缩任何文件：" + gbkShown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArchiveJob job{c.program, dir + "/t.zip", c.files, c.password, dir, {}};
+    job.passwordRequired = c.required;
+    const ArchiveOutcome outcome = runArchiver(job);
+    EXPECT_EQ(outcome.state, ArchiveOutcome::Refused);
+    EXPECT_EQ(manualFailureText(outcome, c.program), c.reason);
+    EXPECT_FALSE(QFileInfo::exists(dir + "/listfile.lst"));
+  }
+  EXPECT_TRUE(processes().calls().empty());
+  // Rar takes any password; a required one that is there lets the run go.
+  EXPECT_EQ(passwordProblem(true, false, "密码", ArchiverKind::Rar), "");
+  EXPECT_EQ(passwordProblem(true, true, "saved", ArchiverKind::Rar), needPassword);
+  EXPECT_EQ(passwordProblem(false, true, "", ArchiverKind::SevenZip), "");
+  harness::removeTree(dir);  // also the name that is not UTF-8
+}
+
+// 7-Zip gets a GBK name as its own bytes, never the UTF-8 spelling of its shown text.
+TEST(ArchiverRun, SevenZipGetsANamesOwnBytes) {
+  const QString dir = home() + "/bytes";
+  QDir().mkpath(dir);
+  const QByteArray gbk = QFile::encodeName(dir) + "/\xb1\xa8\xb1\xed.txt";
+  FILE* raw = std::fopen(gbk.constData(), "w");
+  ASSERT_NE(raw, nullptr);
+  std::fclose(raw);
+  processes().answerExit(0);
+  ArchiveJob job{"/usr/bin/7zz", dir + "/t.zip", {platform::fileNameText(gbk)}, "", dir, {}};
+  ASSERT_TRUE(runArchiver(job).ok());
+  ASSERT_EQ(processes().calls().size(), 1u);
+  EXPECT_EQ(processes().calls()[0].byteArguments.constLast(), gbk);
+  harness::removeTree(dir);
 }
 
 TEST(ArchiverRun, RarWritesTheListOrUsesTheOneSavedEarlier) {
@@ -298,10 +371,17 @@ TEST(ArchiverRun, RarWritesTheListOrUsesTheOneSavedEarlier) {
 }
 
 TEST(ArchiverRun, ListFileThatCannotBeWrittenSaysSo) {
-  EXPECT_FALSE(slistf(home() + "/no such folder", {"/a"}));
-  EXPECT_EQ(dialogs().boxes(), QStringList{"|sa"});
-  EXPECT_FALSE(slistf(home(), {}));
-  EXPECT_EQ(dialogs().boxes().size(), 1);
+  Notices told;
+  EXPECT_FALSE(slistf(home() + "/no such folder", {"/a"}, &told));
+  EXPECT_EQ(told, Notices{Notice({"", "sa"})});
+  EXPECT_FALSE(slistf(home(), {}, &told));
+  EXPECT_EQ(told.size(), 1);
+  // A Rar run that cannot write its list says the same and runs nothing.
+  ArchiveJob job{home() + "/no such folder/rar", "/t.rar", {"/a"}, "", home() + "/no such folder", {}};
+  const ArchiveOutcome outcome = runArchiver(job);
+  EXPECT_EQ(outcome.state, ArchiveOutcome::NoList);
+  EXPECT_EQ(outcome.told, Notices{Notice({"", "sa"})});
+  EXPECT_TRUE(processes().calls().empty());
 }
 
 // The real 7-Zip, on small files in the temporary home.
@@ -314,7 +394,7 @@ class RealSevenZip : public ::testing::Test {
   }
   // Exit status of a 7zz check; `output` gets what it printed.
   int check(const QStringList& args, QByteArray* output = nullptr) {
-    platform::ProcessCall call{sevenZip, args, {}, {}, true};
+    platform::ProcessCall call{sevenZip, args, {}, {}, true, {}};
     const platform::ProcessResult r = platform::Services::processes().run(call);
     if (output) *output = r.output;
     return r.succeeded() ? 0 : r.exitStatus;

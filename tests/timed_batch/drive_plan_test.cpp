@@ -34,7 +34,7 @@ TEST(DrivePlan, ThreeFailedTriesEachFollowedByAYieldingWaitOfMoreThanAMinute) {
   EXPECT_GE(clock.ticks() - start, 3 * 60001);
   EXPECT_LT(clock.ticks() - start, 3 * 60001 + 1000);
   EXPECT_GE(ticks, 6);
-  EXPECT_EQ(harness::dialogs().boxes(), QStringList{QStringLiteral("提示|映射失败")});
+  EXPECT_TRUE(harness::dialogs().shown().empty());  // the window tells the outcome
 }
 
 TEST(DrivePlan, SuccessOnTheSecondTryAfterOneWait) {
@@ -106,9 +106,7 @@ TEST(DrivePlan, DisconnectTellsBothOutcomes) {
   EXPECT_EQ(net.calls().size(), 2u);
   EXPECT_FALSE(net.calls()[0].map);
   EXPECT_EQ(net.calls()[0].localFolder, kFolder);
-  EXPECT_EQ(harness::dialogs().boxes(),
-            (QStringList{QStringLiteral("提示|断开成功！"), QStringLiteral("提示|断开不成功！"),
-                         QStringLiteral("提示|断开不成功！")}));
+  EXPECT_TRUE(harness::dialogs().shown().empty());  // the window tells the outcome
 }
 
 TEST(DrivePlan, SaveWritesTheKeysTrimmedAndAsTyped) {
@@ -128,7 +126,7 @@ TEST(DrivePlan, SaveWritesTheKeysTrimmedAndAsTyped) {
   ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0444), 0);
   EXPECT_FALSE(timed_batch::saveDriveKeys(ini, QStringLiteral("other"), kFolder, {}));
   EXPECT_EQ(key("gxmc"), QStringLiteral("server\\share"));
-  EXPECT_EQ(harness::dialogs().boxes(), QStringList{QStringLiteral("错误|保存失败：") + ini});
+  EXPECT_TRUE(harness::dialogs().shown().empty());  // the window tells it
 }
 
 }  // namespace

@@ -20,7 +20,23 @@ namespace {
 
 using timed_batch::FileOpEnd;
 using timed_batch::FileOperation;
+using timed_batch::Notices;
 using timed_batch::ReplaceAnswer;
+
+// Notices as the message boxes would read them, "title|text".
+QStringList boxes(const Notices& told) {
+  QStringList out;
+  for (const auto& n : told) out << n.title + u'|' + n.text;
+  return out;
+}
+
+// The folder dialog answered with `folder` (none: cancelled), counting its openings.
+timed_batch::FolderChooser answerFolder(std::optional<QString> folder, int* asked = nullptr) {
+  return [folder, asked](const QString&) {
+    if (asked) ++*asked;
+    return folder;
+  };
+}
 
 class FilePlan : public ::testing::Test {
  protected:
@@ -72,18 +88,28 @@ TEST_F(FilePlan, SilentDeleteTrashesEveryListedFilePastEmptyRowsAndEmptiesTheGri
 TEST_F(FilePlan, DeleteByHandAsksFirstAndANoCancelsWithoutTouchingAFile) {
   const QString a = make(QStringLiteral("ask-a.txt"));
   const QString b = make(QStringLiteral("ask-b.txt"));
-  harness::dialogs().answerBox(2);  // "否"
-  EXPECT_FALSE(timed_batch::runByHand({a, b}, FileOperation::Delete, {}, false));
+  QList<qint64> asked;
+  bool answer = false;  // "否"
+  timed_batch::FileOpHooks hooks;
+  hooks.confirmDelete = [&](qint64 files) {
+    asked << files;
+    return answer;
+  };
+  Notices told;
+  EXPECT_FALSE(timed_batch::runByHand({a, b}, FileOperation::Delete, {}, false, hooks, &told));
   EXPECT_TRUE(QFileInfo::exists(a) && QFileInfo::exists(b));
-  EXPECT_EQ(harness::dialogs().boxes(),
-            (QStringList{QStringLiteral("确认删除|确实要把这2个文件放入回收站吗？"),
-                         QStringLiteral("提示|操作被中途取消。")}));
+  EXPECT_EQ(asked, QList<qint64>{2});
+  EXPECT_EQ(boxes(told), QStringList{QStringLiteral("提示|操作被中途取消。")});
 
-  harness::dialogs().clear();
-  harness::dialogs().answerBox(1);  // "是"
-  EXPECT_TRUE(timed_batch::runByHand({a, b}, FileOperation::Delete, {}, false));
+  told.clear();
+  answer = true;  // "是"
+  EXPECT_TRUE(timed_batch::runByHand({a, b}, FileOperation::Delete, {}, false, hooks, &told));
   EXPECT_FALSE(QFileInfo::exists(a) || QFileInfo::exists(b));
-  EXPECT_EQ(harness::dialogs().boxes().last(), QStringLiteral("提示|删除成功"));
+  EXPECT_EQ(boxes(told), QStringList{QStringLiteral("提示|删除成功")});
+  // Without anyone to ask, nothing is deleted.
+  const QString c = make(QStringLiteral("ask-c.txt"));
+  EXPECT_EQ(timed_batch::fileop9({c}, FileOperation::Delete, {}, false).end, FileOpEnd::Cancelled);
+  EXPECT_TRUE(QFileInfo::exists(c));
 }
 
 TEST_F(FilePlan, ATrashThatRefusesIsAFailureAndTheFileStays) {
@@ -98,9 +124,9 @@ TEST_F(FilePlan, ATrashThatRefusesIsAFailureAndTheFileStays) {
   EXPECT_EQ(harness::readFile(a), "keep me");
   EXPECT_FALSE(out.allHandled());
 
-  EXPECT_FALSE(timed_batch::runByHand({a}, FileOperation::Delete, {}, true));
-  EXPECT_EQ(harness::dialogs().boxes().last(),
-            QStringLiteral("提示|有1个文件未能处理：") + a);
+  Notices told;
+  EXPECT_FALSE(timed_batch::runByHand({a}, FileOperation::Delete, {}, true, {}, &told));
+  EXPECT_EQ(boxes(told), QStringList{QStringLiteral("提示|有1个文件未能处理：") + a});
   // In the chain the plan fails and the grid keeps its rows.
   const auto plan = timed_batch::rw2({a}, FileOperation::Delete, {}, true);
   EXPECT_FALSE(plan.done);
@@ -204,24 +230,31 @@ TEST_F(FilePlan, AMoveAcrossFileSystemsCopiesChecksAndRemovesAlsoWhenReplacing) 
   EXPECT_EQ(QDir(dst()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
-TEST_F(FilePlan, TheReplaceQuestionThroughTheDialogService) {
+TEST_F(FilePlan, TheReplaceQuestionByHand) {
   const QString a = make(QStringLiteral("报表.txt"), "new");
   harness::writeFile(dst() + QStringLiteral("/报表.txt"), "old");
-  harness::dialogs().answerBox(4);  // "取消"
-  EXPECT_FALSE(timed_batch::runByHand({a}, FileOperation::Copy, dst(), false));
-  const auto& shown = harness::dialogs().shown();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].title, QStringLiteral("确认文件替换"));
-  EXPECT_EQ(shown[0].text, QStringLiteral("目标文件夹中已有“报表.txt”，是否替换？"));
-  EXPECT_EQ(shown[0].buttons, platform::Buttons::YesYesToAllNoCancel);
-  EXPECT_EQ(shown[1].text, QStringLiteral("操作被中途取消。"));
+  QStringList asked;
+  ReplaceAnswer answer = ReplaceAnswer::Cancel;
+  timed_batch::FileOpHooks hooks;
+  hooks.askReplace = [&](const QString& name) {
+    asked << name;
+    return answer;
+  };
+  Notices told;
+  EXPECT_FALSE(timed_batch::runByHand({a}, FileOperation::Copy, dst(), false, hooks, &told));
+  EXPECT_EQ(asked, QStringList{QStringLiteral("报表.txt")});
+  EXPECT_EQ(boxes(told), QStringList{QStringLiteral("提示|操作被中途取消。")});
   EXPECT_EQ(harness::readFile(dst() + QStringLiteral("/报表.txt")), "old");
 
-  harness::dialogs().clear();
-  harness::dialogs().answerBox(2);  // "全部是"
-  EXPECT_FALSE(timed_batch::runByHand({a}, FileOperation::Copy, dst(), false));
-  EXPECT_EQ(harness::dialogs().boxes().last(), QStringLiteral("提示|成功"));
+  told.clear();
+  answer = ReplaceAnswer::YesToAll;
+  EXPECT_FALSE(timed_batch::runByHand({a}, FileOperation::Copy, dst(), false, hooks, &told));
+  EXPECT_EQ(boxes(told), QStringList{QStringLiteral("提示|成功")});
   EXPECT_EQ(harness::readFile(dst() + QStringLiteral("/报表.txt")), "new");
+  // Without anyone to ask, the existing file stays.
+  harness::writeFile(dst() + QStringLiteral("/报表.txt"), "old");
+  EXPECT_EQ(timed_batch::fileop9({a}, FileOperation::Copy, dst(), false).end, FileOpEnd::Cancelled);
+  EXPECT_EQ(harness::readFile(dst() + QStringLiteral("/报表.txt")), "old");
 }
 
 TEST_F(FilePlan, CancelStopsBeforeTheNextFileAndProgressCountsListedFiles) {
@@ -263,8 +296,9 @@ TEST_F(FilePlan, AFileIsNeverCopiedOrMovedOntoItself) {
       EXPECT_EQ(harness::readFile(a), "mine");
     }
   }
-  EXPECT_FALSE(timed_batch::runByHand({a}, FileOperation::Move, src(), false));
-  EXPECT_EQ(harness::dialogs().boxes().last(), QStringLiteral("提示|有1个文件未能处理：") + a);
+  Notices told;
+  EXPECT_FALSE(timed_batch::runByHand({a}, FileOperation::Move, src(), false, {}, &told));
+  EXPECT_EQ(boxes(told), QStringList{QStringLiteral("提示|有1个文件未能处理：") + a});
 }
 
 TEST_F(FilePlan, WithoutATargetFolderTheChainFailsAndNothingRuns) {
@@ -310,16 +344,15 @@ TEST_F(FilePlan, FreeSpaceComparesRoundedMegabytesEqualCountingAsTooLittle) {
       {50 * kMb + kMb / 2, {src() + "/missing.bin"}, "源文件大小共100MB；可用空间50.5MB，其中1个文件无法读取大小"},
   };
   for (const auto& c : cases) {
-    harness::dialogs().clear();
     QStringList rows{a};
     rows << c.extra;
-    const bool refused = timed_batch::jckj(dst(), rows, [&](const QString& folder) {
+    const auto told = timed_batch::jckj(dst(), rows, [&](const QString& folder) {
       EXPECT_EQ(folder, dst());
       return c.free;
     });
     const QString box = QString::fromUtf8(c.box);
-    EXPECT_EQ(refused, !box.isEmpty()) << c.box;
-    EXPECT_EQ(harness::dialogs().boxes(),
+    EXPECT_EQ(told.has_value(), !box.isEmpty()) << c.box;
+    EXPECT_EQ(told ? boxes({*told}) : QStringList(),
               box.isEmpty() ? QStringList() : QStringList{QStringLiteral("可用空间不足。|") + box});
   }
 }
@@ -328,46 +361,57 @@ TEST_F(FilePlan, TargetFolderChoiceRefusesShortSpaceAndSkipsTheCheckWhenNotAsked
   const QString a = make(QStringLiteral("f.txt"));
   const auto noRoom = [](const QString&) { return std::optional<qint64>(0); };
   QString lsPath2 = QStringLiteral("/earlier");
+  Notices told;
+  QString startedAt;
+  const timed_batch::FolderChooser chooseDst = [&](const QString& start) {
+    startedAt = start;
+    return std::optional<QString>(dst());
+  };
 
-  harness::dialogs().answerFolder(dst());
-  EXPECT_EQ(timed_batch::rw2zb({a}, FileOperation::Copy, true, &lsPath2, noRoom), QString());
+  EXPECT_EQ(timed_batch::rw2zb({a}, FileOperation::Copy, true, &lsPath2, chooseDst, &told, noRoom), QString());
+  EXPECT_EQ(startedAt, QStringLiteral("/earlier"));
   EXPECT_EQ(lsPath2, dst());  // the dialog's folder stays the plan's
-  EXPECT_EQ(harness::dialogs().boxes(),
+  EXPECT_EQ(boxes(told),
             (QStringList{QStringLiteral("可用空间不足。|源文件大小共0MB；可用空间0MB"),
                          QStringLiteral("提示|目标文件夹所在的盘的可用空间不足")}));
 
   // Without "计算总文件大小" nothing is measured.
-  harness::dialogs().clear();
-  harness::dialogs().answerFolder(dst());
-  EXPECT_EQ(timed_batch::rw2zb({a}, FileOperation::Move, false, &lsPath2, noRoom), dst());
-  EXPECT_EQ(harness::dialogs().boxes(), QStringList());
+  told.clear();
+  EXPECT_EQ(timed_batch::rw2zb({a}, FileOperation::Move, false, &lsPath2, chooseDst, &told, noRoom), dst());
+  EXPECT_EQ(boxes(told), QStringList());
 
   // The folder button takes the refusal as no folder at all.
-  harness::dialogs().clear();
-  harness::dialogs().answerFolder(dst());
-  auto r = timed_batch::chooseTargetFolder({a}, FileOperation::Copy, true, &lsPath2, noRoom);
+  auto r = timed_batch::chooseTargetFolder({a}, FileOperation::Copy, true, &lsPath2, chooseDst, noRoom);
   EXPECT_FALSE(r.planSelected);
   EXPECT_FALSE(r.shown.has_value());
   EXPECT_EQ(lsPath2, QString());
 
-  harness::dialogs().clear();
-  harness::dialogs().answerFolder(QString());  // cancelled
-  EXPECT_EQ(timed_batch::rw2zb({a}, FileOperation::Copy, false, &lsPath2), QString());
+  told.clear();
+  EXPECT_EQ(timed_batch::rw2zb({a}, FileOperation::Copy, false, &lsPath2, answerFolder(std::nullopt), &told),
+            QString());  // cancelled
+  EXPECT_EQ(boxes(told), QStringList());
 
-  harness::dialogs().clear();
-  EXPECT_EQ(timed_batch::rw2zb({}, FileOperation::Copy, false, &lsPath2), QString());
-  EXPECT_EQ(harness::dialogs().boxes(), QStringList{QStringLiteral("提示|还没有源文件")});
+  int asked = 0;
+  EXPECT_EQ(timed_batch::rw2zb({}, FileOperation::Copy, false, &lsPath2, answerFolder(dst(), &asked), &told),
+            QString());
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(boxes(told), QStringList{QStringLiteral("提示|还没有源文件")});
 }
 
 TEST_F(FilePlan, FolderButtonForADeleteAsksForNoFolder) {
   QString lsPath2 = QStringLiteral("/kept");
-  auto r = timed_batch::chooseTargetFolder({}, FileOperation::Delete, true, &lsPath2);
+  int asked = 0;
+  auto r = timed_batch::chooseTargetFolder({}, FileOperation::Delete, true, &lsPath2, answerFolder(dst(), &asked));
   EXPECT_FALSE(r.planSelected);
-  r = timed_batch::chooseTargetFolder({QStringLiteral("/x")}, FileOperation::Delete, true, &lsPath2);
+  QStringList told = boxes(r.told);
+  r = timed_batch::chooseTargetFolder({QStringLiteral("/x")}, FileOperation::Delete, true, &lsPath2,
+                                      answerFolder(dst(), &asked));
   EXPECT_TRUE(r.planSelected);
   EXPECT_FALSE(r.shown.has_value());
   EXPECT_EQ(lsPath2, QStringLiteral("/kept"));
-  EXPECT_EQ(harness::dialogs().boxes(),
+  EXPECT_EQ(asked, 0);
+  told << boxes(r.told);
+  EXPECT_EQ(told,
             (QStringList{QStringLiteral("提示|数据窗口中还没有源文件，不能执行该任务。"),
                          QStringLiteral("提示|你选择的是删除任务，不用选择目标文件夹。")}));
 }

@@ -46,7 +46,9 @@ TEST(ProgramCall, SplitsLikeAShellAndRunsScriptsThroughSh) {
 TEST(ProgramCall, AChosenPathComesBackWhole) {
   for (const QString& path :
        {QStringLiteral("/home/u/backup.sh"), QStringLiteral("/home/u/my scripts/b.sh"),
-        QStringLiteral("/tmp/q\"uote d/x"), QStringLiteral("/tmp/年 末/备份")}) {
+        QStringLiteral("/tmp/q\"uote d/x"), QStringLiteral("/tmp/年 末/备份"),
+        QStringLiteral("/tmp/tab\there.sh"), QStringLiteral("/tmp/line\nbreak"),
+        QStringLiteral("/tmp/wide\u3000space"), QStringLiteral("/tmp/no\u00a0break")}) {
     const auto call = programCall(timed_batch::commandTextForPath(path));
     ASSERT_TRUE(call);
     const QString program = call->program == "/bin/sh" ? call->arguments.value(0) : call->program;
@@ -54,15 +56,6 @@ TEST(ProgramCall, AChosenPathComesBackWhole) {
   }
   EXPECT_EQ(timed_batch::commandTextForPath("/a b/c.sh"), "\"/a b/c.sh\"");
   EXPECT_EQ(timed_batch::commandTextForPath("/ab/c.sh"), "/ab/c.sh");
-}
-
-TEST(ChooseProgram, QuotesAPathWithABlankAndCancelChangesNothing) {
-  harness::dialogs().answerOpen("/home/u/my scripts/backup.sh");
-  EXPECT_EQ(timed_batch::chooseProgram(), QString("\"/home/u/my scripts/backup.sh\""));
-  ASSERT_EQ(harness::dialogs().shown().size(), 1u);
-  EXPECT_EQ(harness::dialogs().shown()[0].title, "打开文件");
-  harness::dialogs().answerOpen("");
-  EXPECT_FALSE(timed_batch::chooseProgram().has_value());
 }
 
 TEST(ProgramPlan, FailsOnlyWhenTheProgramCannotStart) {

@@ -199,7 +199,8 @@ TEST_F(ScheduleTest, RefusedArmingShowsItsMessageAndStaysDisarmed) {
   at(kMonday, QTime(10, 0));
   const auto check = schedule.arm(request("10:00", {1}));
   EXPECT_FALSE(check.ok);
-  EXPECT_EQ(harness::dialogs().boxes(), QStringList{"提示|输入的时间必须大于当前时间。"});
+  EXPECT_EQ(check.title + u'|' + check.text, "提示|输入的时间必须大于当前时间。");
+  EXPECT_TRUE(harness::dialogs().shown().empty());  // the window shows it
   EXPECT_FALSE(schedule.armed());
   EXPECT_EQ(harness::clock().timerCount(), 0u);
   harness::clock().advance(2 * kDay);

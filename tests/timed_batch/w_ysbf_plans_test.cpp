@@ -2,6 +2,8 @@
 // the password and network settings, delete/move/copy and the network drive on fakes.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QDialog>
@@ -10,9 +12,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cstdio>
 
 #include "harness.h"
 #include "platform/buttons.h"
+#include "platform/file_ops.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/services.h"
@@ -35,6 +39,7 @@ class YsbfPlans : public YsbfWindow {
   void typePassword(QLineEdit* box, const QString& text) {
     box->setText(text);
     box->setModified(true);
+    emit box->textEdited(text);
   }
   // Lists two files of the temporary folder, one of them with a blank in its name.
   QStringList sources() {
@@ -56,6 +61,7 @@ class YsbfPlans : public YsbfWindow {
 // --- the archive password ---
 
 TEST_F(YsbfPlans, ArchivePasswordIsSavedOnlyWhenTyped) {
+  writeFile(program + QStringLiteral("/rar"));  // Rar takes any password; 7-Zip's ZIP would not
   typePassword(w->sle_4, QStringLiteral("  密码 1 "));
   w->cb_10_clicked();
   const QString file = program + QStringLiteral("/mima1.gig");
@@ -147,6 +153,131 @@ TEST_F(YsbfPlans, PlanOneWithAFolderTargetNamesEachArchiveByItsRun) {
 
 TEST_F(YsbfPlans, PlanOneWithoutATargetFails) { EXPECT_FALSE(w->rw1()); }
 
+TEST_F(YsbfPlans, TargetButtonAsksWithTheSaveDialog) {
+  sources();
+  w->pfile0 = QStringLiteral("7zz");
+  const struct {
+    const char* what;
+    QString answer;
+    QString sle_2;
+    QStringList boxes;
+  } cases[] = {
+      {"another name", tmp.filePath("my archive.zip"), tmp.filePath("my archive.zip"), {}},
+      {"cancelled", "", "", {}},
+      {"no such folder", tmp.filePath("gone/a.zip"), "", {"提示|请重新选择文件"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    harness::dialogs().clear();
+    harness::dialogs().answerSave(c.answer);
+    w->cb_15_clicked();
+    EXPECT_TRUE(w->rw_1->isChecked());
+    EXPECT_EQ(w->sle_2->text(), c.sle_2);
+    ASSERT_GE(harness::dialogs().shown().size(), 1u);
+    EXPECT_EQ(harness::dialogs().shown()[0].title, "选择文件");
+    EXPECT_EQ(harness::dialogs().shown()[0].text, "压缩文件(*.zip),*.zip");
+    EXPECT_EQ(boxes(), c.boxes);
+  }
+}
+
+// "使用密码" ticked: no archive is made without the saved password, and 7-Zip's ZIP takes
+// only ASCII passwords. Said before the save dialog; no archiver starts (none is scripted).
+TEST_F(YsbfPlans, CompressByHandRefusesAPasswordItCannotUse) {
+  sources();
+  w->pfile0 = QStringLiteral("7zz");
+  const QString needPassword =
+      "提示|已选择“使用密码”，但密码还没有保存：请输入密码并点击“保存”，或选择“不使用密码”。";
+  const QString asciiOnly = "提示|7-Zip压缩成ZIP文件时，密码只能使用英文字母、数字和英文符号（ASCII字符）。";
+  const struct {
+    const char* what;
+    QString saved;
+    QString typed;  // typed into the box but not saved
+    QString box;
+  } cases[] = {
+      {"no saved password", "", "", needPassword},
+      {"typed but not saved", "", "new", needPassword},
+      {"typed over a saved one", "saved", "new", needPassword},
+      {"Chinese password with 7-Zip", "密码", "", asciiOnly},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    harness::dialogs().clear();
+    w->rb_2->setChecked(true);
+    w->yspw = c.saved;
+    w->sle_4->clear();
+    w->sle_4->setModified(false);
+    if (!c.typed.isEmpty()) typePassword(w->sle_4, c.typed);
+    w->cb_22_clicked();
+    EXPECT_EQ(boxes(), QStringList{c.box});
+    EXPECT_EQ(harness::dialogs().shown().size(), 1u);  // no save dialog
+    EXPECT_FALSE(w->manualRun);
+  }
+}
+
+TEST_F(YsbfPlans, SavingAPasswordSevenZipCannotTakeIsRefused) {
+  w->pfile0 = QStringLiteral("7zz");
+  typePassword(w->sle_4, QStringLiteral("密码"));
+  w->cb_10_clicked();
+  EXPECT_EQ(boxes(), QStringList{"提示|7-Zip压缩成ZIP文件时，密码只能使用英文字母、数字和英文符号（ASCII字符）。"});
+  EXPECT_FALSE(QFile::exists(w->profilemm));
+  EXPECT_EQ(w->yspw, QString());
+  // Rar takes it.
+  harness::dialogs().clear();
+  writeFile(program + QStringLiteral("/rar"));
+  w->pfile0 = QStringLiteral("rar");
+  w->cb_10_clicked();
+  EXPECT_EQ(boxes(), QStringList{"请记住|你输入的密码是:密码"});
+  EXPECT_EQ(w->yspw, QStringLiteral("密码"));
+}
+
+// Only regular files go to the archiver: a FIFO would keep 7-Zip waiting for good.
+TEST_F(YsbfPlans, CompressByHandRefusesARowThatIsNoFile) {
+  const QStringList files = sources();
+  const QString fifo = tmp.filePath("pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  setRows({files[0], fifo, files[1]});
+  w->pfile0 = QStringLiteral("7zz");
+  harness::dialogs().answerSave(tmp.filePath("out.zip"));
+  w->cb_22_clicked();
+  EXPECT_EQ(boxes(), QStringList{"提示|不是普通文件，未压缩任何文件：" + fifo});
+  EXPECT_FALSE(QFile::exists(tmp.filePath("out.zip")));
+  EXPECT_FALSE(w->dw_1->IsSelected(1));
+}
+
+// A GBK name (shown decoded) reaches the real 7-Zip as its own bytes and is archived.
+TEST_F(YsbfPlans, CompressByHandArchivesANameThatIsNotUtf8) {
+  platform::Services::setProcesses(platform::makeSystemProcessRunner());
+  const QByteArray gbk = QFile::encodeName(tmp.path()) + "/\xb1\xa8\xb1\xed.txt";
+  FILE* raw = std::fopen(gbk.constData(), "w");
+  ASSERT_NE(raw, nullptr);
+  std::fputs("gbk", raw);
+  std::fclose(raw);
+  setRows({platform::fileNameText(gbk)});
+  w->pfile0 = QStringLiteral("7zz");
+  const QString archive = tmp.filePath("gbk.zip");
+  harness::dialogs().answerSave(archive);
+  w->cb_22_clicked();
+  EXPECT_EQ(boxes(), QStringList{"提示|成功"});
+  EXPECT_EQ(testArchive(archive, QString()), 0);
+  EXPECT_TRUE(w->dw_1->IsSelected(1));
+  ::unlink(gbk.constData());  // the temporary folder cannot spell it
+}
+
+// Rar reads names from a UTF-8 list, one a line: a name with a line break would become
+// two names there, so it is refused and the list is never written.
+TEST_F(YsbfPlans, RarRefusesANameItsListCannotHold) {
+  const QString odd = tmp.filePath("two\nlines.txt");
+  writeFile(odd);
+  w->dw_1->ImportRows({{odd}}, true);
+  ASSERT_EQ(rows(), QStringList{odd});
+  writeFile(program + QStringLiteral("/rar"));
+  w->pfile0 = QStringLiteral("rar");
+  harness::dialogs().answerSave(tmp.filePath("out.rar"));
+  w->cb_22_clicked();
+  EXPECT_EQ(boxes(), QStringList{"提示|文件名含有换行符或不是UTF-8编码，不能写入listfile.lst，未压缩任何文件：" + odd});
+  EXPECT_FALSE(QFile::exists(program + QStringLiteral("/listfile.lst")));
+}
+
 TEST_F(YsbfPlans, AListOfBlankRowsHasNothingToCompress) {
   setRows({"  ", ""});
   w->pfile0 = QStringLiteral("7zz");
@@ -181,6 +312,7 @@ TEST_F(YsbfPlans, CopyByHandAsksBeforeReplacing) {
   harness::dialogs().answerBox(3);  // "否": keep the old one.txt
   w->cb_18_clicked();
   EXPECT_EQ(boxes(), (QStringList{"确认文件替换|目标文件夹中已有“one.txt”，是否替换？", "提示|成功"}));
+  EXPECT_EQ(harness::dialogs().shown()[1].buttons, platform::Buttons::YesYesToAllNoCancel);
   EXPECT_EQ(harness::readFile(target + QStringLiteral("/one.txt")), QByteArray("old"));
   EXPECT_TRUE(QFile::exists(target + QStringLiteral("/two words.txt")));
   EXPECT_EQ(w->ls_path2, target);
@@ -250,6 +382,16 @@ TEST_F(YsbfPlans, CreateFolderKeepsItsOwnFolderApartFromPlanTwos) {
 }
 
 // --- the network drive ---
+
+TEST_F(YsbfPlans, NetworkSettingsThatCannotBeWrittenSaySo) {
+  const QString ini = platform::globals().profile;
+  writeFile(ini, "[other]\r\n");
+  ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0444), 0);
+  w->sle_5->setText(QStringLiteral("//server/share"));
+  w->cb_13_clicked();
+  EXPECT_EQ(boxes().last(), QStringLiteral("错误|保存失败：") + ini);
+  EXPECT_EQ(harness::dialogs().shown().back().icon, platform::Icon::StopSign);
+}
 
 TEST_F(YsbfPlans, MapAndDisconnectByHand) {
   const QString drive = harness::home() + QStringLiteral("/mnt/share");

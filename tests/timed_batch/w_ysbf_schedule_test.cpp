@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <memory>
 
 #include "platform/buttons.h"
@@ -17,6 +18,7 @@
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/services.h"
+#include "timed_batch/program_plan.h"
 #include "timed_batch/w_date.h"
 #include "timed_batch/w_week.h"
 #include "wiring.h"
@@ -206,14 +208,80 @@ TEST_F(YsbfSchedule, BusyWindowKeepsItsPlanButtonsOffAndRefusesToClose) {
     afterDisarm = onOff(manualPlanButtons());
   });
   harness::clock().advance(2 * kMinute);
-  EXPECT_EQ(during, "0000");
+  // The chain is over and only waits for its minute to end: "2、压缩" and "2、执行" work.
+  EXPECT_EQ(during, "1100");
   EXPECT_FALSE(closed);
   EXPECT_EQ(harness::dialogs().boxes(), QStringList{kBusyText});
-  EXPECT_EQ(afterDisarm, "0000");  // disarmed, but the chain has not ended yet
+  EXPECT_EQ(afterDisarm, "1100");  // disarmed, but the chain has not ended yet
   EXPECT_EQ(onOff(manualPlanButtons()), "1111");
   EXPECT_FALSE(w->schedule().busy());
   EXPECT_EQ(harness::power().calls, 1);
   EXPECT_TRUE(w->close());
+}
+
+TEST_F(YsbfSchedule, PlanButtonsRestWhileAPlanOfTheChainRunsAndNotAfter) {
+  w->sle_5->setText(QStringLiteral("//server/share"));
+  w->sle_6->setText(tmp.filePath(QStringLiteral("drive")));
+  harness::netDrive().answer(false);  // the first try fails: plan 3 waits a minute
+  harness::netDrive().answer(true);
+  ASSERT_TRUE(arm("09:42", {w->rw_3, w->rw_5}));
+  QString inPlan3, afterChain;
+  after(35 * kSecond, [&] { inPlan3 = onOff(manualPlanButtons()); });  // 09:42:05
+  after(95 * kSecond, [&] { afterChain = onOff(manualPlanButtons()); });  // 09:43:05
+  harness::clock().advance(3 * kMinute);
+  EXPECT_EQ(harness::netDrive().calls().size(), 2u);
+  EXPECT_EQ(harness::power().calls, 1);
+  EXPECT_EQ(inPlan3, "0000");
+  EXPECT_EQ(afterChain, "1100");
+  EXPECT_EQ(onOff(manualPlanButtons()), "1100");
+}
+
+// "使用密码" with no saved password: arming by hand is refused with the reason; in the
+// chain (where nobody may be at the screen) plan 1 fails with its text and archives
+// nothing (no archiver is scripted).
+TEST_F(YsbfSchedule, PlanOneNeverArchivesWithoutThePasswordAskedFor) {
+  const QString needPassword =
+      "提示|已选择“使用密码”，但密码还没有保存：请输入密码并点击“保存”，或选择“不使用密码”。";
+  setRows({tmp.filePath("a.txt")});
+  harness::writeFile(tmp.filePath("a.txt"));
+  w->pfile1 = QStringLiteral("/usr/bin/7zz");
+  w->sle_2->setText(tmp.path() + u'/');
+  w->rb_2->setChecked(true);
+  w->yspw.clear();
+  EXPECT_FALSE(arm("09:45", {w->rw_1}));
+  EXPECT_EQ(harness::dialogs().boxes(), QStringList{needPassword});
+
+  // Armed with a saved password, which is then typed over and not saved; then a saved
+  // Chinese password, which 7-Zip cannot take.
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"typed over, not saved", [&] {
+         w->sle_4->setText(QStringLiteral("new"));
+         w->sle_4->setModified(true);
+       }},
+      {"Chinese password", [&] { w->yspw = QStringLiteral("密码"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (w->schedule().armed()) {
+      EXPECT_TRUE(harness::userClick(w->cb_4));
+    }
+    w->yspw = QStringLiteral("saved");
+    w->sle_4->setModified(false);
+    harness::dialogs().clear();
+    const QTime now = harness::clock().now().time();
+    const QString minute = now.addSecs(120).toString(QStringLiteral("hh:mm"));
+    ASSERT_TRUE(arm(minute, {w->rw_1}));
+    c.change();
+    harness::clock().advance(3 * kMinute);
+    EXPECT_EQ(w->st_7->text(), "因执行计划1出错，余下计划任务中止执行。");
+    EXPECT_TRUE(w->st_7->isVisibleTo(w));
+    EXPECT_FALSE(w->schedule().ticking());
+    EXPECT_TRUE(harness::dialogs().shown().empty());
+  }
+  EXPECT_TRUE(harness::processes().calls().empty());
 }
 
 TEST_F(YsbfSchedule, DayOptionsExcludeEachOtherAndTakeThePickersAnswers) {
@@ -313,10 +381,20 @@ TEST_F(YsbfSchedule, ProgramChosenThroughTheDialogRunsWholeBeforeThePowerOff) {
   EXPECT_EQ(w->sle_3->text(), "old");
   EXPECT_FALSE(w->rw_4->isChecked());
 
+  // A tab in the path is a separator to the splitting too: it comes back whole.
+  const QString tabbed = harness::home() + "/tab\there.sh";
+  harness::dialogs().answerOpen(tabbed);
+  EXPECT_TRUE(harness::userClick(w->cb_20));
+  const auto call = timed_batch::programCall(w->sle_3->text());
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->arguments, QStringList{tabbed});
+
   harness::dialogs().answerOpen(script);
   EXPECT_TRUE(harness::userClick(w->cb_20));
   EXPECT_EQ(w->sle_3->text(), "\"" + script + "\"");
   EXPECT_TRUE(w->rw_4->isChecked());
+  EXPECT_EQ(harness::dialogs().shown().back().title, "打开文件");
+  EXPECT_EQ(harness::dialogs().shown().back().text, "批处理文件 (*.sh),*.sh,全部文件(*.*),*.*");
 
   platform::Services::setProcesses(platform::makeSystemProcessRunner());
   QByteArray markerWhenPlan4Ended;

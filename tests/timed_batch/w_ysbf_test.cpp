@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -70,8 +71,11 @@ TEST_F(YsbfWindow, PasswordFilesAtOpen) {
     std::optional<QByteArray> mima1, mima2;
     QString yspw, sle_4, webpw, sle_7;
     bool noPassword;
+    bool notFiles = false;  // a FIFO stands at mima1.gig, a folder at mima2.gig
   } cases[] = {
       {"both missing", std::nullopt, std::nullopt, "", "", "", "", true},
+      // Reading a FIFO would wait for a writer for good: what is not a file holds no password.
+      {"not files", std::nullopt, std::nullopt, "", "", "", "", true, true},
       {"both empty", QByteArray(), QByteArray(), "", "", "", "", false},
       {"both present",
        timed_batch::uf_pub_encrypt(timed_batch::passwordBytes(QStringLiteral("压缩 pw")), timed_batch::kArchiveKey),
@@ -81,7 +85,12 @@ TEST_F(YsbfWindow, PasswordFilesAtOpen) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QFile::remove(program + QStringLiteral("/mima1.gig"));
+    QDir(program).rmdir(QStringLiteral("mima2.gig"));
     QFile::remove(program + QStringLiteral("/mima2.gig"));
+    if (c.notFiles) {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(program + QStringLiteral("/mima1.gig")).constData(), 0600), 0);
+      ASSERT_TRUE(QDir(program).mkdir(QStringLiteral("mima2.gig")));
+    }
     if (c.mima1) writeFile(program + QStringLiteral("/mima1.gig"), *c.mima1);
     if (c.mima2) writeFile(program + QStringLiteral("/mima2.gig"), *c.mima2);
     open();

@@ -21,7 +21,14 @@ void FakeProcessRunner::answerNotStarted() { answers_.push_back(ProcessResult{})
 
 QStringList FakeProcessRunner::commandLines() const {
   QStringList out;
-  for (const ProcessCall& c : calls_) out << (QStringList{c.program} + c.arguments).join(u' ');
+  for (const ProcessCall& c : calls_) {
+    QStringList args = c.arguments;
+    if (!c.byteArguments.isEmpty()) {
+      args.clear();
+      for (const QByteArray& a : c.byteArguments) args << QString::fromUtf8(a);
+    }
+    out << (QStringList{c.program} + args).join(u' ');
+  }
   return out;
 }
 

@@ -23,7 +23,8 @@ class FakeProcessRunner final : public ProcessRunner {
 
   // Every call, in order.
   const std::vector<ProcessCall>& calls() const { return calls_; }
-  // "program arg1 arg2 ..." of every call, for short assertions.
+  // "program arg1 arg2 ..." of every call, for short assertions (byte arguments read as
+  // UTF-8).
   QStringList commandLines() const;
 
   // A call nobody scripted fails the test and is answered as a program that could not

@@ -1,8 +1,8 @@
-#include "shell/edit_modified.h"
+#include "platform/edit_modified.h"
 
 #include <memory>
 
-namespace shell {
+namespace platform {
 
 void onModified(QLineEdit* edit, std::function<void(bool enter)> handler) {
   auto changed = std::make_shared<bool>(false);
@@ -16,4 +16,4 @@ void onModified(QLineEdit* edit, std::function<void(bool enter)> handler) {
   QObject::connect(edit, &QLineEdit::editingFinished, edit, [fire] { fire(false); });
 }
 
-}  // namespace shell
+}  // namespace platform

@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <functional>
 
-namespace shell {
+namespace platform {
 
 // Calls `handler(enterPressed)` for each modified event of `edit`.
 void onModified(QLineEdit* edit, std::function<void(bool enter)> handler);
 
-}  // namespace shell
+}  // namespace platform
