@@ -30,26 +30,13 @@ QString ImportError::describe() const {
 
 namespace {
 
-// Lines of a text: LF or CRLF ends a line; a final empty line is dropped.
-template <class Fn>
-void forEachLine(QStringView text, Fn fn) {
-  qsizetype start = 0;
-  const qsizetype n = text.size();
-  while (start < n) {
-    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-    if (end < 0) end = n;
-    qsizetype stop = end;
-    if (stop > start && text[stop - 1] == QLatin1Char('\r')) --stop;
-    if (!fn(text.mid(start, stop - start))) return;
-    start = end + 1;
-  }
-}
-
-// Large texts are cut at line ends into pieces parsed side by side.
+// Large texts are cut at line ends into pieces parsed side by side. A text with a double
+// quote stays whole: a quoted field may hold line breaks, so a line end is no safe cut.
 std::vector<QStringView> cutAtLineEnds(QStringView rest) {
   const qsizetype kPiece = 1 << 20;
   const size_t hw = std::max(1u, std::thread::hardware_concurrency());
-  const size_t pieces = rest.size() < 2 * kPiece ? 1 : std::min<size_t>(hw, 16);
+  const size_t pieces =
+      rest.size() < 2 * kPiece || rest.contains(QLatin1Char('"')) ? 1 : std::min<size_t>(hw, 16);
   std::vector<QStringView> parts;
   QStringView r = rest;
   const qsizetype target = rest.size() / qsizetype(pieces) + 1;
@@ -150,32 +137,30 @@ qsizetype GridData::importViews(const std::vector<QStringView>& parts, qsizetype
     ParsedChunk& ch = chunks[k];
     ch.cols = emptyColumns();
     for (Column& c : ch.cols) c.reserveMore(parts[k].size() / 64);
-    forEachLine(parts[k], [&](QStringView line) {
+    // One record a line, except where a quoted field holds a line break; pieces are cut
+    // only in texts without quotes, so a piece's records count its lines.
+    CsvReader reader(parts[k], QLatin1Char('\t'), CsvReader::Quotes::WellFormed);
+    while (reader.next()) {
       ++ch.lines;
-      qsizetype pos = 0;
-      const qsizetype len = line.size();
+      const std::vector<QStringView>& fields = reader.fields();
       for (int c = 0; c < ncol; ++c) {
-        if (pos > len) {
+        if (size_t(c) >= fields.size()) {
           ch.cols[c].appendNull();
           continue;
         }
-        qsizetype tab = line.indexOf(QLatin1Char('\t'), pos);
-        if (tab < 0) tab = len;
-        const QStringView field = line.mid(pos, tab - pos);
+        const QStringView field = fields[size_t(c)];
         if (grid_detail::overLimit(field, defs_[c].limit))
           ch.error = ImportError::TooLong;
         else if (!ch.cols[c].appendField(field))
           ch.error = ImportError::NotNumber;
         if (ch.error != ImportError::None) {
-          ch.errorLine = ch.lines;
+          ch.errorLine = reader.line();
           ch.errorColumn = c + 1;
-          return false;
+          return;
         }
-        pos = tab + 1;
       }
       ++ch.rows;
-      return true;
-    });
+    }
   };
   if (chunks.size() == 1) {
     parse(0);
@@ -258,7 +243,7 @@ qsizetype GridData::ImportFile(const QString& path, qsizetype startLine, bool re
       return -8;
     }
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    if (!csv && startLine <= 1 && bytes.size() >= (4 << 20)) {
+    if (!csv && startLine <= 1 && bytes.size() >= (4 << 20) && !bytes.contains('"')) {
       const std::vector<QString> decoded = decodeInPieces(bytes);
       bytes = QByteArray();
       importError_ = ImportError();

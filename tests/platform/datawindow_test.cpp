@@ -537,12 +537,14 @@ TEST(DataWindow, SaveAsWritesShownRows) {
   dw->Filter();
 
   ASSERT_EQ(dw->SaveAs(QString(), SaveAsType::Clipboard, false), 1);
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "1\t\ta.jpg\t\t\t找到\t\n2\t\tb c\t\t\t\t\n");
+  // A value holding a tab goes in quotes, as spreadsheets copy it.
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "1\t\ta.jpg\t\t\t找到\t\n2\t\t\"b\tc\"\t\t\t\t\n");
 
   // Copy and paste back gives the same rows.
   auto copy = gridOf({});
   EXPECT_EQ(copy->ImportClipboard(), 2);
   EXPECT_EQ(column(*copy, "jg"), QStringList({"找到", ""}));
+  EXPECT_EQ(column(*copy, "filey"), QStringList({"a.jpg", "b\tc"}));
 
   const QString txt = dir.path() + "/out.txt";
   ASSERT_EQ(dw->SaveAs(txt, SaveAsType::Text, true), 1);
