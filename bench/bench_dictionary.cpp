@@ -2,7 +2,8 @@
 // that stores them all in one transaction, each run beside the sqlite3 command reading the
 // same rows from a file into a scratch table and filling both tables from it; then the
 // browser's queries over them, the table list with every box empty and the column list of
-// one table. Counters: median times and the median ratio ours / sqlite3.
+// one table. Counters: median times and the median ratio ours / sqlite3, and the peak memory
+// of both sides.
 // Run: build/bench/bench_dictionary (offscreen). HOME and ODBCINI point into a temporary
 // folder for the run: the data source it registers never reaches the user's ~/.odbc.ini.
 
@@ -60,6 +61,14 @@ QString schemaDatabase(const QString& db) {
   return db;
 }
 
+// The sqlite3 command that reads the rows into a scratch table and fills both tables from it.
+QString toolCommand(const QString& db, const QString& tsv) {
+  return QStringLiteral("sqlite3 -bail '") + db +
+         QStringLiteral("' 'create table scratch ( tn , cn , dt , dl integer , pu )' '.mode tabs' '.import ") + tsv +
+         QStringLiteral(" scratch' 'begin' 'insert into base0 select tn , min ( pu ) from scratch group by tn' "
+                        "'insert into bases1 select tn , cn , dt , dl from scratch' 'commit'");
+}
+
 // A fresh database of the program's schema, with sqlca connected to it.
 void freshDatabase(const QString& dir, int run) {
   const QString db = schemaDatabase(dir + QStringLiteral("/tavo%1.db").arg(run));
@@ -84,11 +93,7 @@ void BM_DictionaryImportAndBrowse(benchmark::State& state) {
     if (!sql_library::importDescriptions(rows).ok) std::abort();
     const double s = secondsSince(t0);
     const QString toolDb = schemaDatabase(dir.path() + QStringLiteral("/tool%1.db").arg(run++));
-    const double tool = timeCommand(
-        QStringLiteral("sqlite3 -bail '") + toolDb +
-        QStringLiteral("' 'create table scratch ( tn , cn , dt , dl integer , pu )' '.mode tabs' '.import ") + tsv +
-        QStringLiteral(" scratch' 'begin' 'insert into base0 select tn , min ( pu ) from scratch group by tn' "
-                       "'insert into bases1 select tn , cn , dt , dl from scratch' 'commit'"));
+    const double tool = timeCommand(toolCommand(toolDb, tsv));
     pairs.add(state, s, tool);
 
     platform::DataWindow list;
@@ -105,6 +110,19 @@ void BM_DictionaryImportAndBrowse(benchmark::State& state) {
   }
   platform::sqlca().disconnect();
   pairs.report(state);
+
+  // Peak memory: ours as the growth of a child process that runs the import once (its
+  // connection included), the tool's as GNU time sees the whole sqlite3 process.
+  freshDatabase(dir.path(), run);
+  platform::sqlca().disconnect();
+  state.counters["ours_peak_MiB"] = childPeakGrowthMiB([&] {
+    if (!platform::sqlca().connect() || !sql_library::importDescriptions(rows).ok) std::abort();
+  });
+  const QString toolDb = schemaDatabase(dir.path() + QStringLiteral("/tool%1.db").arg(run));
+  const QString peakFile = dir.path() + QStringLiteral("/peak");
+  timeCommand(QStringLiteral("/usr/bin/time -f %M -o '") + peakFile + QStringLiteral("' ") + toolCommand(toolDb, tsv));
+  QFile peak(peakFile);
+  state.counters["sqlite3_peak_MiB"] = peak.open(QIODevice::ReadOnly) ? peak.readAll().trimmed().toDouble() / 1024 : -1;
   state.counters["table_list_ms"] = 1000.0 * median(tables);
   state.counters["column_list_ms"] = 1000.0 * median(columns);
 }
