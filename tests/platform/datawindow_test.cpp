@@ -529,6 +529,17 @@ TEST(DataWindow, CsvRecordsMayHoldLineBreaks) {
   EXPECT_EQ(copy->RowCount(), 3);
 }
 
+// A pasted text with a quoted cell over several lines: the cell is one field, and a refusal
+// names the line its row begins on.
+TEST(DataWindow, ImportedQuotedCellsKeepTheirLineBreaksAndRefusalsCountLines) {
+  auto dw = gridOf({});
+  EXPECT_EQ(dw->ImportString("1\t/d/\t\"two\nlines\"\n2\t/d/\t\"T\".\"ID\"\n"), 2);
+  EXPECT_EQ(column(*dw, "filey"), QStringList({"two\nlines", "\"T\".\"ID\""}));
+  EXPECT_EQ(dw->ImportString("1\t\t\"a\nb\nc\"\nx\t\tc\n"), -4);
+  EXPECT_EQ(dw->lastImportError().describe(), "第4行第1列不是数字，未导入任何行");
+  EXPECT_EQ(dw->RowCount(), 2);
+}
+
 TEST(DataWindow, SaveAsWritesShownRows) {
   QTemporaryDir dir;
   auto dw = gridOf({"a.jpg", "b\tc", "d"});
