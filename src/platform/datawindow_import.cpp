@@ -30,13 +30,12 @@ QString ImportError::describe() const {
 
 namespace {
 
-// Large texts are cut at line ends into pieces parsed side by side. A text with a double
-// quote stays whole: a quoted field may hold line breaks, so a line end is no safe cut.
+// Large texts are cut at line ends into pieces parsed side by side (a piece that finds a
+// double quote in it has the text read again whole: see importViews).
 std::vector<QStringView> cutAtLineEnds(QStringView rest) {
   const qsizetype kPiece = 1 << 20;
   const size_t hw = std::max(1u, std::thread::hardware_concurrency());
-  const size_t pieces =
-      rest.size() < 2 * kPiece || rest.contains(QLatin1Char('"')) ? 1 : std::min<size_t>(hw, 16);
+  const size_t pieces = rest.size() < 2 * kPiece ? 1 : std::min<size_t>(hw, 16);
   std::vector<QStringView> parts;
   QStringView r = rest;
   const qsizetype target = rest.size() / qsizetype(pieces) + 1;
@@ -104,6 +103,7 @@ struct ParsedChunk {
   ImportError::Kind error = ImportError::None;
   qsizetype errorLine = 0;  // 1-based within the chunk
   int errorColumn = 0;
+  bool quoted = false;  // one of several pieces holds a double quote: not parsed
 };
 
 }  // namespace
@@ -133,31 +133,65 @@ qsizetype GridData::importViews(const std::vector<QStringView>& parts, qsizetype
                                 bool replace) {
   const int ncol = columnCount();
   std::vector<ParsedChunk> chunks(parts.size());
+  // One field into its column; false (the chunk's error set) when it does not fit.
+  const auto put = [&](ParsedChunk& ch, int c, QStringView field, qsizetype line) {
+    if (grid_detail::overLimit(field, defs_[c].limit))
+      ch.error = ImportError::TooLong;
+    else if (!ch.cols[c].appendField(field))
+      ch.error = ImportError::NotNumber;
+    if (ch.error == ImportError::None) return true;
+    ch.errorLine = line;
+    ch.errorColumn = c + 1;
+    return false;
+  };
   auto parse = [&](size_t k) {
     ParsedChunk& ch = chunks[k];
     ch.cols = emptyColumns();
     for (Column& c : ch.cols) c.reserveMore(parts[k].size() / 64);
-    // One record a line, except where a quoted field holds a line break; pieces are cut
-    // only in texts without quotes, so a piece's records count its lines.
-    CsvReader reader(parts[k], QLatin1Char('\t'), CsvReader::Quotes::WellFormed);
-    while (reader.next()) {
+    const QStringView text = parts[k];
+    if (text.contains(QLatin1Char('"'))) {
+      // A quoted field may hold line breaks, so a line end is no safe cut: the text is
+      // read again as one piece.
+      if (parts.size() > 1) {
+        ch.quoted = true;
+        return;
+      }
+      // One record a line, except where a quoted field holds a line break.
+      CsvReader reader(text, QLatin1Char('\t'), CsvReader::Quotes::WellFormed);
+      while (reader.next()) {
+        ++ch.lines;
+        const std::vector<QStringView>& fields = reader.fields();
+        for (int c = 0; c < ncol; ++c) {
+          if (size_t(c) >= fields.size())
+            ch.cols[c].appendNull();
+          else if (!put(ch, c, fields[size_t(c)], reader.line()))
+            return;
+        }
+        ++ch.rows;
+      }
+      return;
+    }
+    // Without a quote the reader's records are the lines and its fields the tab-separated
+    // parts: found here with the text's own searches, which at a million rows take a
+    // third less time than the reader's character loop.
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start < n) {
+      qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+      if (end < 0) end = n;
+      const QStringView line = text.mid(start, end - start - (end > start && text[end - 1] == QLatin1Char('\r')));
+      start = end + 1;
       ++ch.lines;
-      const std::vector<QStringView>& fields = reader.fields();
+      qsizetype pos = 0;
       for (int c = 0; c < ncol; ++c) {
-        if (size_t(c) >= fields.size()) {
+        if (pos > line.size()) {
           ch.cols[c].appendNull();
           continue;
         }
-        const QStringView field = fields[size_t(c)];
-        if (grid_detail::overLimit(field, defs_[c].limit))
-          ch.error = ImportError::TooLong;
-        else if (!ch.cols[c].appendField(field))
-          ch.error = ImportError::NotNumber;
-        if (ch.error != ImportError::None) {
-          ch.errorLine = reader.line();
-          ch.errorColumn = c + 1;
-          return;
-        }
+        qsizetype tab = line.indexOf(QLatin1Char('\t'), pos);
+        if (tab < 0) tab = line.size();
+        if (!put(ch, c, line.mid(pos, tab - pos), ch.lines)) return;
+        pos = tab + 1;
       }
       ++ch.rows;
     }
@@ -168,6 +202,15 @@ qsizetype GridData::importViews(const std::vector<QStringView>& parts, qsizetype
     std::vector<std::thread> pool;
     for (size_t k = 0; k < chunks.size(); ++k) pool.emplace_back(parse, k);
     for (auto& t : pool) t.join();
+  }
+  if (std::any_of(chunks.begin(), chunks.end(), [](const ParsedChunk& ch) { return ch.quoted; })) {
+    chunks.clear();
+    QString whole;
+    qsizetype size = 0;
+    for (QStringView p : parts) size += p.size();
+    whole.reserve(size);
+    for (QStringView p : parts) whole += p;
+    return importViews({QStringView(whole)}, skipped, replace);
   }
   qsizetype before = skipped, rows = 0;
   for (const ParsedChunk& ch : chunks) {
@@ -243,7 +286,7 @@ qsizetype GridData::ImportFile(const QString& path, qsizetype startLine, bool re
       return -8;
     }
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    if (!csv && startLine <= 1 && bytes.size() >= (4 << 20) && !bytes.contains('"')) {
+    if (!csv && startLine <= 1 && bytes.size() >= (4 << 20)) {
       const std::vector<QString> decoded = decodeInPieces(bytes);
       bytes = QByteArray();
       importError_ = ImportError();

@@ -538,6 +538,22 @@ TEST(DataWindow, ImportedQuotedCellsKeepTheirLineBreaksAndRefusalsCountLines) {
   EXPECT_EQ(dw->ImportString("1\t\t\"a\nb\nc\"\nx\t\tc\n"), -4);
   EXPECT_EQ(dw->lastImportError().describe(), "第4行第1列不是数字，未导入任何行");
   EXPECT_EQ(dw->RowCount(), 2);
+
+  // Large texts are read in pieces cut at line ends: a quoted line break, wherever a cut
+  // would fall, still stays inside its cell, from a string and from a file alike.
+  QString big;
+  const int lines = 300000;
+  for (int i = 1; i <= lines; ++i)
+    big += QStringLiteral("%1\t/d/\t\"x\ny\"\n").arg(i);
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/big.txt";
+  ASSERT_TRUE(writeTextFile(file, big));
+  for (bool fromFile : {false, true}) {
+    auto many = gridOf({});
+    ASSERT_EQ(fromFile ? many->ImportFile(file) : many->ImportString(big), lines) << fromFile;
+    EXPECT_EQ(column(*many, "filey"), QStringList(lines, "x\ny")) << fromFile;
+    EXPECT_EQ(many->GetItemString(lines, "xh"), QString::number(lines)) << fromFile;
+  }
 }
 
 TEST(DataWindow, SaveAsWritesShownRows) {
