@@ -1,12 +1,16 @@
 // The table dictionary at 100,000 described columns (5,000 tables of 20 columns): the import
-// that stores them all in one transaction, and the browser's queries over them, the table
-// list with every box empty and the column list of one table. Counters: median times.
+// that stores them all in one transaction, each run beside the sqlite3 command reading the
+// same rows from a file into a scratch table and filling both tables from it; then the
+// browser's queries over them, the table list with every box empty and the column list of
+// one table. Counters: median times and the median ratio ours / sqlite3, and the peak memory
+// of both sides.
 // Run: build/bench/bench_dictionary (offscreen). HOME and ODBCINI point into a temporary
 // folder for the run: the data source it registers never reaches the user's ~/.odbc.ini.
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -40,11 +44,34 @@ std::vector<sql_library::DescriptionRow> descriptions() {
   return rows;
 }
 
-// A fresh database of the program's schema, with sqlca connected to it.
-void freshDatabase(const QString& dir, int run) {
-  const QString db = dir + QStringLiteral("/tavo%1.db").arg(run);
+// The rows as the tool's tab-separated file.
+QString writeTsv(const QString& dir, const std::vector<sql_library::DescriptionRow>& rows) {
+  QFile f(dir + QStringLiteral("/rows.tsv"));
+  if (!f.open(QIODevice::WriteOnly)) std::abort();
+  QString text;
+  for (const auto& r : rows)
+    text += *r.tn + u'\t' + *r.cn + u'\t' + *r.dt + u'\t' + QString::number(*r.dl) + u'\t' + *r.pu + u'\n';
+  f.write(text.toUtf8());
+  return f.fileName();
+}
+
+QString schemaDatabase(const QString& db) {
   const QString schema = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../db/schema.sql"));
   timeCommand(QStringLiteral("sqlite3 -bail '") + db + QStringLiteral("' '.read ") + schema + QStringLiteral("'"));
+  return db;
+}
+
+// The sqlite3 command that reads the rows into a scratch table and fills both tables from it.
+QString toolCommand(const QString& db, const QString& tsv) {
+  return QStringLiteral("sqlite3 -bail '") + db +
+         QStringLiteral("' 'create table scratch ( tn , cn , dt , dl integer , pu )' '.mode tabs' '.import ") + tsv +
+         QStringLiteral(" scratch' 'begin' 'insert into base0 select tn , min ( pu ) from scratch group by tn' "
+                        "'insert into bases1 select tn , cn , dt , dl from scratch' 'commit'");
+}
+
+// A fresh database of the program's schema, with sqlca connected to it.
+void freshDatabase(const QString& dir, int run) {
+  const QString db = schemaDatabase(dir + QStringLiteral("/tavo%1.db").arg(run));
   if (!platform::regodbc(QStringLiteral("bench_dictionary"), db)) std::abort();
   platform::Transaction& t = platform::sqlca();
   t.disconnect();
@@ -56,15 +83,18 @@ void freshDatabase(const QString& dir, int run) {
 void BM_DictionaryImportAndBrowse(benchmark::State& state) {
   QTemporaryDir dir;
   const auto rows = descriptions();
-  std::vector<double> import, tables, columns;
+  const QString tsv = writeTsv(dir.path(), rows);
+  std::vector<double> tables, columns;
+  benchsupport::Pairs pairs("sqlite3");
   int run = 0;
   for (auto _ : state) {
-    freshDatabase(dir.path(), run++);
+    freshDatabase(dir.path(), run);
     auto t0 = Clock::now();
     if (!sql_library::importDescriptions(rows).ok) std::abort();
     const double s = secondsSince(t0);
-    state.SetIterationTime(s);
-    import.push_back(s);
+    const QString toolDb = schemaDatabase(dir.path() + QStringLiteral("/tool%1.db").arg(run++));
+    const double tool = timeCommand(toolCommand(toolDb, tsv));
+    pairs.add(state, s, tool);
 
     platform::DataWindow list;
     sql_library::setupBase0Grid(list);
@@ -79,12 +109,25 @@ void BM_DictionaryImportAndBrowse(benchmark::State& state) {
     columns.push_back(secondsSince(t0));
   }
   platform::sqlca().disconnect();
-  state.counters["import_ms"] = 1000.0 * median(import);
+  pairs.report(state);
+
+  // Peak memory: ours as the growth of a child process that runs the import once (its
+  // connection included), the tool's as GNU time sees the whole sqlite3 process.
+  freshDatabase(dir.path(), run);
+  platform::sqlca().disconnect();
+  state.counters["ours_peak_MiB"] = childPeakGrowthMiB([&] {
+    if (!platform::sqlca().connect() || !sql_library::importDescriptions(rows).ok) std::abort();
+  });
+  const QString toolDb = schemaDatabase(dir.path() + QStringLiteral("/tool%1.db").arg(run));
+  const QString peakFile = dir.path() + QStringLiteral("/peak");
+  timeCommand(QStringLiteral("/usr/bin/time -f %M -o '") + peakFile + QStringLiteral("' ") + toolCommand(toolDb, tsv));
+  QFile peak(peakFile);
+  state.counters["sqlite3_peak_MiB"] = peak.open(QIODevice::ReadOnly) ? peak.readAll().trimmed().toDouble() / 1024 : -1;
   state.counters["table_list_ms"] = 1000.0 * median(tables);
   state.counters["column_list_ms"] = 1000.0 * median(columns);
 }
 BENCHMARK(BM_DictionaryImportAndBrowse)->Name("import 100,000 column descriptions, then browse")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // The saved-results grid retrieving 1,000,000 rows of htt1 through ODBC, against the
 // sqlite3 command reading the same rows to /dev/null. Counters: ours and the tool's
-// median time and the ratio ours / tool. Run: build/bench/bench_retrieve (offscreen).
+// median time and the ratio ours / tool; the rows' size as CSV, the growth of our peak
+// memory while a grid retrieves them (in a child process of its own, connection
+// included) and the sqlite3 command's peak as GNU time sees it. Run: build/bench/bench_retrieve (offscreen).
 // HOME and ODBCINI point into a temporary folder for the run: the data source it
 // registers never reaches the user's own ~/.odbc.ini.
 
@@ -77,9 +79,25 @@ void BM_RetrieveVsSqlite3(benchmark::State& state) {
   }
   t.disconnect();
   pairs.report(state);
+
+  const double ours = benchsupport::childPeakGrowthMiB([&] {
+    if (!t.connect()) std::abort();
+    auto* dw = new platform::DataWindow;  // left alive: the child ends at once
+    list_check::setupHtmdcx(*dw);
+    if (list_check::retrieveHtmdcx(*dw, q) != kRows) std::abort();
+  });
+  const QString peakFile = dir.path() + QStringLiteral("/peak");
+  timeCommand(QStringLiteral("/usr/bin/time -f %M -o '") + peakFile + QStringLiteral("' ") + tool);
+  const QString csvFile = dir.path() + QStringLiteral("/rows.csv");
+  timeCommand(QString(tool).replace(QStringLiteral("sqlite3 '"), QStringLiteral("sqlite3 -csv '"))
+                  .replace(QStringLiteral("/dev/null"), csvFile));
+  QFile peak(peakFile);
+  state.counters["ours_peak_MiB"] = ours;
+  state.counters["sqlite3_peak_MiB"] = peak.open(QIODevice::ReadOnly) ? peak.readAll().trimmed().toDouble() / 1024 : -1;
+  state.counters["rows_csv_MiB"] = double(QFileInfo(csvFile).size()) / (1 << 20);
 }
 BENCHMARK(BM_RetrieveVsSqlite3)->Name("retrieve 1,000,000 htt1 rows vs sqlite3")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -2,7 +2,8 @@
 // the renaming grid) against `find DIR -type f` on the same tree in the same run. Each
 // pair runs ours and then the tool right beside it, so that a slower or faster moment of
 // the machine falls on both; the counters give the medians over the pairs: ours, the
-// tool's and the ratio ours / tool (below 1 means we are faster).
+// tool's and the ratio ours / tool (below 1 means we are faster); for the button also the
+// time the grid of the rows takes to go again, and the peak memory of both sides.
 //
 // Arguments: the number of files, in folders of 100 (ten folders below each top folder).
 
@@ -11,12 +12,14 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "bench_support.h"
 #include "common/folder_scan.h"
@@ -35,6 +38,9 @@ constexpr int kPerFolder = 100;
 
 // A tree of `files` empty files, 100 per folder, made once per size for the whole run.
 QString scanTree(int files) {
+  // A tree of this layout made before (BENCH_SCAN_TREE_<files>=path) spares making it again.
+  const QString given = qEnvironmentVariable(("BENCH_SCAN_TREE_" + std::to_string(files)).c_str());
+  if (!given.isEmpty()) return given;
   static std::map<int, std::unique_ptr<QTemporaryDir>> trees;
   auto& dir = trees[files];
   if (dir) return dir->path();
@@ -97,6 +103,7 @@ void BM_FolderButtonVsFind(benchmark::State& state) {
   timeCommand(find);
 
   Pairs pairs("find");
+  std::vector<double> teardown;
   for (auto _ : state) {
     auto dw = std::make_unique<platform::DataWindow>();
     dw->setDataObject(QStringLiteral("frn1"), benchsupport::frn1Columns());
@@ -110,11 +117,33 @@ void BM_FolderButtonVsFind(benchmark::State& state) {
     common::f_folder_import(spec, folder);
     const double s = secondsSince(t0);
     if (dw->RowCount() != files) std::abort();
+    const auto t1 = Clock::now();
     dw.reset();
+    teardown.push_back(secondsSince(t1));
     pairs.add(state, s, timeCommand(find));
   }
-  platform::Services::setDialogs(nullptr);
   pairs.report(state);
+  state.counters["grid_teardown_ms"] = 1000.0 * benchsupport::median(teardown);
+  // Peak memory: ours as the growth of a child process that presses the button once, the
+  // tool's as GNU time sees the whole process.
+  state.counters["ours_peak_MiB"] = benchsupport::childPeakGrowthMiB([&] {
+    auto* dw = new platform::DataWindow;  // left alive: the child ends at once
+    dw->setDataObject(QStringLiteral("frn1"), benchsupport::frn1Columns());
+    common::FolderImport spec;
+    spec.dw = dw;
+    spec.window = &window;
+    spec.recursive = true;
+    spec.includeHidden = true;
+    QString folder;
+    common::f_folder_import(spec, folder);
+    if (dw->RowCount() != files) std::abort();
+  });
+  QTemporaryDir scratch;
+  const QString peakFile = scratch.filePath(QStringLiteral("peak"));
+  timeCommand(QStringLiteral("/usr/bin/time -f %M -o '") + peakFile + QStringLiteral("' ") + find);
+  QFile peak(peakFile);
+  state.counters["find_peak_MiB"] = peak.open(QIODevice::ReadOnly) ? peak.readAll().trimmed().toDouble() / 1024 : -1;
+  platform::Services::setDialogs(nullptr);
 }
 BENCHMARK(BM_FolderButtonVsFind)->Arg(1000)->Arg(10000)->Arg(100000)->ArgNames({"files"})
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);

@@ -2,8 +2,8 @@
 
 namespace platform {
 
-CsvReader::CsvReader(QStringView text, QChar separator, bool quotes)
-    : text_(text), separator_(separator.unicode()), quotes_(quotes) {}
+CsvReader::CsvReader(QStringView text, QChar separator, Quotes quotes)
+    : text_(text), separator_(separator.unicode()), quotes_(quotes), noQuoteFrom_(text.size()) {}
 
 void CsvReader::countLines(const QChar* from, const QChar* to) {
   if (to > from) line_ += QStringView(from, to - from).count(QLatin1Char('\n'));
@@ -50,6 +50,50 @@ CsvReader::Span CsvReader::quotedField(const QChar*& p) {
   }
 }
 
+// `p` is on an opening quote. When a closing quote follows, with nothing but doubled quotes
+// between, and a separator, a line end or the end follows it, `span` takes the field's
+// characters and `p` is just past the closing quote; otherwise nothing is consumed. A quote
+// searched for once and not found is not searched for again, so that many unmatched quotes
+// cost one pass.
+bool CsvReader::wellFormedField(const QChar*& p, Span& span) {
+  const QChar* const begin = text_.data();
+  const QChar* const end = begin + text_.size();
+  const qsizetype scratchStart = scratch_.size();
+  const QChar* q = p + 1;
+  const QChar* seg = q;
+  bool inScratch = false;
+  while (q - begin < noQuoteFrom_) {
+    const qsizetype at = QStringView(q, end - q).indexOf(QLatin1Char('"'));
+    if (at < 0) {
+      noQuoteFrom_ = q - begin;
+      break;
+    }
+    const QChar* close = q + at;
+    const QChar* after = close + 1;
+    if (after < end && *after == QLatin1Char('"')) {
+      scratch_.append(seg, after - seg);  // the pair stands for one quote
+      inScratch = true;
+      q = after + 1;
+      seg = q;
+      continue;
+    }
+    const bool closes = after == end || after->unicode() == separator_ || *after == QLatin1Char('\n') ||
+                        (*after == QLatin1Char('\r') && (after + 1 == end || after[1] == QLatin1Char('\n')));
+    if (!closes) break;
+    countLines(p + 1, close);
+    if (inScratch) {
+      scratch_.append(seg, close - seg);
+      span = {true, scratchStart, scratch_.size() - scratchStart};
+    } else {
+      span = {false, p + 1 - begin, close - (p + 1)};
+    }
+    p = after;
+    return true;
+  }
+  scratch_.resize(scratchStart);
+  return false;
+}
+
 bool CsvReader::next() {
   fields_.clear();
   spans_.clear();
@@ -64,7 +108,10 @@ bool CsvReader::next() {
   for (;;) {
     Span span;
     bool endsInText = true;  // the field's last character is the one before `p`
-    if (quotes_ && p < end && *p == QLatin1Char('"')) {
+    if (quotes_ == Quotes::WellFormed && p < end && *p == QLatin1Char('"') && wellFormedField(p, span)) {
+      if (p < end && *p == QLatin1Char('\r')) ++p;  // the CR of a CRLF after the closing quote
+      endsInText = false;
+    } else if (quotes_ == Quotes::Csv && p < end && *p == QLatin1Char('"')) {
       span = quotedField(p);
       const QChar* tail = p;
       while (p < end && p->unicode() != sep && *p != QLatin1Char('\n')) ++p;

@@ -44,15 +44,25 @@ QString GridData::exportText(bool headings) const {
     for (qsizetype id : rows) size += col.text[id].size();
   }
   out.reserve(size + qsizetype(rows.size()) * ncol + 1024);
-  // A tab or line break inside a value would start another field or row: it goes as a blank.
+  // A tab or line break inside a value would start another field or row, and a leading
+  // quote would be taken for quoting: such a value goes in quotes, its quotes doubled, as
+  // spreadsheet programs write it and every text import reads it back.
   const auto put = [&out](QStringView v) {
-    const qsizetype at = out.size();
-    out += v;
-    for (qsizetype i = at; i < out.size(); ++i) {
-      const QChar ch = out.at(i);
-      if (ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))
-        out[i] = QLatin1Char(' ');
+    bool quote = !v.isEmpty() && v.front() == QLatin1Char('"');
+    for (qsizetype i = 0; i < v.size() && !quote; ++i) {
+      const char16_t ch = v[i].unicode();
+      quote = ch < 0x20 && (ch == u'\t' || ch == u'\n' || ch == u'\r');
     }
+    if (!quote) {
+      out += v;
+      return;
+    }
+    out += QLatin1Char('"');
+    for (QChar ch : v) {
+      if (ch == QLatin1Char('"')) out += QLatin1Char('"');
+      out += ch;
+    }
+    out += QLatin1Char('"');
   };
   if (headings) {
     for (int c = 0; c < ncol; ++c) {

@@ -25,6 +25,8 @@ qsizetype Pos(const QString& s, const QString& search, qsizetype start = 1);
 // 1-based position of the last `search` that lies within the first `searchLength`
 // characters (the whole text when negative), 0 when absent.
 qsizetype LastPos(const QString& s, const QString& search, qsizetype searchLength = -1);
+// True when the text holds U+0000, which a database's text cannot keep.
+inline bool holdsNul(QStringView s) { return s.contains(QChar(0)); }
 // Characters, not UTF-16 units: a character beyond the basic plane counts once.
 qsizetype Len(QStringView s);
 

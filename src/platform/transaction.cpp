@@ -1,5 +1,7 @@
 #include "platform/transaction.h"
 
+#include "platform/text.h"
+
 #include "platform/odbc_source.h"
 
 #include <QCoreApplication>
@@ -167,6 +169,13 @@ bool Transaction::run(QSqlQuery& q, const QString& sql, const QVariantList& para
     setError(QStringLiteral("数据库未连接"));
     return false;
   }
+  // The drivers hand text over as C strings: a U+0000 would cut the value there, and the
+  // statement would report success for what it did not keep.
+  for (const QVariant& v : params)
+    if (v.typeId() == QMetaType::QString && holdsNul(v.toString())) {
+      setError(QStringLiteral("文本含有不能保存的字符"));
+      return false;
+    }
   q.setForwardOnly(true);
   if (!q.prepare(sql)) {
     setError(errorText(q.lastError()));

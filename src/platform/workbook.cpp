@@ -260,7 +260,8 @@ bool WorkbookLoader::loadText(Workbook& wb, const QString& path, QChar separator
   auto pool = std::make_shared<TextPool>();
   Worksheet& sheet = addSheet(wb, QFileInfo(path).completeBaseName(), pool);
   SheetBuilder build(sheet, *pool, INT_MAX, INT_MAX);
-  CsvReader reader(text, separator, separator == QLatin1Char(','));
+  CsvReader reader(text, separator,
+                   separator == QLatin1Char(',') ? CsvReader::Quotes::Csv : CsvReader::Quotes::WellFormed);
   while (reader.next()) {
     const auto& fields = reader.fields();
     for (size_t c = 0; c < fields.size(); ++c) {

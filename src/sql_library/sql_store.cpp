@@ -52,43 +52,79 @@ StatementOutcome changeOne(const QString& sql, const QVariantList& params) {
 }
 
 // Rows go in many to a statement: one statement per row costs the driver's round trip
-// each time, which at 100,000 rows is most of the import.
-constexpr qsizetype kRowsPerInsert = 300;  // 900 values, under every SQLite's limit of 999
+// each time, which at 100,000 rows is most of an import. The rows are held until a
+// statement's worth is there; a failure leaves the error and stops every later row.
+class BulkInsert {
+ public:
+  // `head` is "insert into t ( a , b ) values ", `width` the values of one row.
+  BulkInsert(QSqlDatabase db, QString head, int width)
+      : full_(db), tail_(db), head_(std::move(head)), width_(width),
+        perStatement_(kMaxValues / width) {
+    pending_.reserve(perStatement_ * width);
+  }
 
-QString insertOf(qsizetype rows) {
-  QString sql = QStringLiteral("insert into sqlt ( sql , purpose , bh ) values ");
-  for (qsizetype i = 0; i < rows; ++i) sql += i ? QStringLiteral(" , ( ? , ? , ? )") : QStringLiteral("( ? , ? , ? )");
-  return sql;
-}
+  bool add(std::initializer_list<QVariant> row) {
+    if (!error_.isEmpty()) return false;
+    for (const QVariant& v : row)
+      if (v.typeId() == QMetaType::QString && platform::holdsNul(v.toString())) {
+        error_ = QStringLiteral("文本含有不能保存的字符");  // the driver would cut it there
+        return false;
+      }
+    pending_.append(row);
+    return pending_.size() < perStatement_ * width_ || flush(full_, fullPrepared_);
+  }
+  // Stores the rows still held; false with error() when the database refused any row.
+  bool finish() {
+    bool unprepared = false;
+    return error_.isEmpty() && (pending_.isEmpty() || flush(tail_, unprepared));
+  }
+  const QString& error() const { return error_; }
+
+ private:
+  static constexpr qsizetype kMaxValues = 999;  // every SQLite's limit of bound values
+
+  bool flush(QSqlQuery& q, bool& prepared) {
+    if (!prepared) {
+      const qsizetype rows = pending_.size() / width_;
+      QString row = QStringLiteral("( ?");
+      for (int i = 1; i < width_; ++i) row += QStringLiteral(" , ?");
+      row += QStringLiteral(" )");
+      QString sql = head_;
+      for (qsizetype i = 0; i < rows; ++i) sql += i ? QStringLiteral(" , ") + row : row;
+      if (!q.prepare(sql)) {
+        error_ = q.lastError().text();
+        return false;
+      }
+      prepared = true;
+    }
+    for (const QVariant& v : std::as_const(pending_)) q.addBindValue(v);
+    pending_.clear();
+    if (!q.exec()) {
+      error_ = q.lastError().text();
+      return false;
+    }
+    return true;
+  }
+
+  QSqlQuery full_, tail_;  // only the last statement holds fewer rows
+  bool fullPrepared_ = false;
+  QString head_;
+  int width_;
+  qsizetype perStatement_;
+  QVariantList pending_;
+  QString error_;
+};
 
 // Inserts `rows` numbered from `first` in grid order; false with the error when the
 // database refuses one of them.
 bool insertNumbered(QSqlDatabase db, const std::vector<StatementRow>& rows, qint64 first, QString& error) {
-  QSqlQuery full(db), tail(db);
-  bool fullPrepared = false;
+  BulkInsert insert(db, QStringLiteral("insert into sqlt ( sql , purpose , bh ) values "), 3);
   qint64 n = first;
-  for (size_t at = 0; at < rows.size();) {
-    const qsizetype count = std::min<qsizetype>(kRowsPerInsert, qsizetype(rows.size() - at));
-    const bool isFull = count == kRowsPerInsert;
-    QSqlQuery& q = isFull ? full : tail;  // only the last statement holds fewer rows
-    if (!(isFull && fullPrepared)) {
-      if (!q.prepare(insertOf(count))) {
-        error = q.lastError().text();
-        return false;
-      }
-      fullPrepared = fullPrepared || isFull;
-    }
-    for (qsizetype i = 0; i < count; ++i, ++at) {
-      q.addBindValue(textOrNull(rows[at].sql));
-      q.addBindValue(textOrNull(rows[at].purpose));
-      q.addBindValue(n++);
-    }
-    if (!q.exec()) {
-      error = q.lastError().text();
-      return false;
-    }
-  }
-  return true;
+  for (const StatementRow& r : rows)
+    if (!insert.add({textOrNull(r.sql), textOrNull(r.purpose), n++})) break;
+  if (insert.finish()) return true;
+  error = insert.error();
+  return false;
 }
 
 // "( ? , ? , ... )" for `n` values.
@@ -216,6 +252,20 @@ StatementOutcome insertStatement(const QString& sql, const QString& purpose) {
   return {true, QString(), *n};
 }
 
+namespace {
+bool holdsNul(const std::optional<QString>& v) { return v && platform::holdsNul(*v); }
+}  // namespace
+
+qsizetype firstUnsavableRow(const std::vector<StatementRow>& rows) {
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (holdsNul(rows[i].sql) || holdsNul(rows[i].purpose)) return qsizetype(i) + 1;
+  return 0;
+}
+
+QString unsavableRowText(qsizetype row) {
+  return QStringLiteral("第%1行含有不能保存的字符，未导入任何行").arg(row);
+}
+
 ImportOutcome importStatements(const std::vector<StatementRow>& rows) {
   Transaction& t = sqlca();
   ImportOutcome out;
@@ -338,6 +388,14 @@ qsizetype firstIncompleteRow(const std::vector<DescriptionRow>& rows) {
   return 0;
 }
 
+qsizetype firstUnsavableRow(const std::vector<DescriptionRow>& rows) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const DescriptionRow& r = rows[i];
+    if (holdsNul(r.tn) || holdsNul(r.cn) || holdsNul(r.dt) || holdsNul(r.pu)) return qsizetype(i) + 1;
+  }
+  return 0;
+}
+
 DictionaryResult importDescriptions(const std::vector<DescriptionRow>& rows,
                                     const std::function<void(qsizetype)>& progress) {
   platform::Transaction& t = platform::sqlca();
@@ -359,9 +417,10 @@ DictionaryResult importDescriptions(const std::vector<DescriptionRow>& rows,
     while (q.next()) columns.insert(columnKey(q.value(0).toString(), q.value(1).toString()));
     if (q.lastError().isValid()) return {false, q.lastError().text()};
   }
-  const QString insertTable = QStringLiteral("insert into base0 ( table_name , purpose ) values ( ? , ? )");
-  const QString insertColumn = QStringLiteral(
-      "insert into bases1 ( table_name , column_nam , data_type , data_lengt ) values ( ? , ? , ? , ? )");
+  QSqlDatabase db = t.database();
+  BulkInsert insertTable(db, QStringLiteral("insert into base0 ( table_name , purpose ) values "), 2);
+  BulkInsert insertColumn(
+      db, QStringLiteral("insert into bases1 ( table_name , column_nam , data_type , data_lengt ) values "), 4);
   qsizetype done = 0;
   for (const DescriptionRow& r : rows) {
     const QString tn = trimmedField(r.tn), cn = trimmedField(r.cn), dt = trimmedField(r.dt);
@@ -369,17 +428,19 @@ DictionaryResult importDescriptions(const std::vector<DescriptionRow>& rows,
     const QString table = nameKey(tn);
     if (!tables.contains(table)) {
       const QString pu = r.pu && !r.pu->isEmpty() ? *r.pu : QStringLiteral("Null");
-      if (!t.execute(insertTable, {tn, pu})) return {false, t.SQLErrText};
+      if (!insertTable.add({tn, pu})) return {false, insertTable.error()};
       tables.insert(table);
     }
     const QString column = columnKey(tn, cn);
     if (!columns.contains(column)) {
       const QVariant dl = r.dl ? QVariant(*r.dl) : QVariant(QMetaType::fromType<qint64>());
-      if (!t.execute(insertColumn, {tn, cn, dt, dl})) return {false, t.SQLErrText};
+      if (!insertColumn.add({tn, cn, dt, dl})) return {false, insertColumn.error()};
       columns.insert(column);
     }
     if (progress) progress(++done);
   }
+  if (!insertTable.finish()) return {false, insertTable.error()};
+  if (!insertColumn.finish()) return {false, insertColumn.error()};
   if (!scope.commit()) return {false, t.SQLErrText};
   return {true, QString()};
 }

@@ -67,6 +67,12 @@ struct ImportOutcome {
 // and purpose to the one before it is deleted. One transaction: all of it or nothing.
 ImportOutcome importStatements(const std::vector<StatementRow>& rows);
 
+// The first row (1-based) holding a text no database keeps whole (U+0000); 0 when none.
+// The imports refuse such rows before they store anything.
+qsizetype firstUnsavableRow(const std::vector<StatementRow>& rows);
+// "第%1行含有不能保存的字符，未导入任何行" for that row.
+QString unsavableRowText(qsizetype row);
+
 
 // --- the table dictionary (base0, bases1) ---
 
@@ -111,6 +117,7 @@ struct DescriptionRow {
 // The first row (1-based) whose table name, column name or type is empty or blank once
 // trimmed; 0 when every row has all three.
 qsizetype firstIncompleteRow(const std::vector<DescriptionRow>& rows);
+qsizetype firstUnsavableRow(const std::vector<DescriptionRow>& rows);
 // Stores the rows in one transaction, all or none. Names, columns and types are trimmed; a
 // table not yet described is added with the purpose of its first row ("Null" when that is
 // empty) and its column; a column not yet described of a described table is added; a

@@ -108,6 +108,12 @@ void w_drbase::cb_2_clicked() {
     dialogs.MessageBox(kInfo, QStringLiteral("表名、字段名、字段类型不能为空!"));
     return;
   }
+  if (const qsizetype bad = firstUnsavableRow(rows)) {
+    dw_1->SetRow(bad);
+    dw_1->ScrollToRow(bad);
+    dialogs.MessageBox(QStringLiteral("提示"), unsavableRowText(bad));
+    return;
+  }
   const DictionaryResult r = importDescriptions(rows, [this, total](qsizetype done) { setBar(done, total); });
   if (!r.ok) {
     // Nothing was stored: the rows stay for another try.

@@ -25,7 +25,7 @@ constexpr int kColumns = 2;  // sqlu, sqlp
 // statement of several lines stays one statement.
 Rows clipboardRows(const QString& text) {
   Rows rows;
-  platform::CsvReader reader(text, QLatin1Char('\t'), true);
+  platform::CsvReader reader(text, QLatin1Char('\t'), platform::CsvReader::Quotes::WellFormed);
   while (reader.next()) {
     std::vector<std::optional<QString>> row(kColumns);
     const auto& fields = reader.fields();
@@ -100,8 +100,14 @@ void w_drsql::cb_2_clicked() {
   const qsizetype n = dw_1->RowCount();
   rows.reserve(size_t(n));
   for (qsizetype r = 1; r <= n; ++r) rows.push_back({dw_1->GetItemString(r, 1), dw_1->GetItemString(r, 2)});
-  const ImportOutcome out = importStatements(rows);
   auto& dialogs = Services::dialogs();
+  if (const qsizetype bad = firstUnsavableRow(rows)) {
+    dw_1->SetRow(bad);
+    dw_1->ScrollToRow(bad);
+    dialogs.MessageBox(QStringLiteral("提示"), unsavableRowText(bad));
+    return;
+  }
+  const ImportOutcome out = importStatements(rows);
   if (!out.ok) {
     // Nothing was stored: the rows stay in the grid to be saved again.
     if (out.sweepFailed)

@@ -15,7 +15,8 @@ struct Read {
   bool unterminated = false;
 };
 
-Read readAll(const QString& text, QChar separator = QLatin1Char(','), bool quotes = true) {
+Read readAll(const QString& text, QChar separator = QLatin1Char(','),
+             CsvReader::Quotes quotes = CsvReader::Quotes::Csv) {
   Read out;
   CsvReader reader(text, separator, quotes);
   while (reader.next()) {
@@ -77,10 +78,44 @@ TEST(CsvReader, RecordsKnowTheLineTheyBeginOn) {
 }
 
 TEST(CsvReader, TabSeparatedListsHaveNoQuotes) {
-  const Read r = readAll("a\t\"b\"\t\tc\r\n\"x\ty\n", QLatin1Char('\t'), false);
+  const Read r = readAll("a\t\"b\"\t\tc\r\n\"x\ty\n", QLatin1Char('\t'), CsvReader::Quotes::None);
   EXPECT_EQ(r.records, (std::vector<QStringList>{{"a", "\"b\"", "", "c"}, {"\"x", "y"}}));
   EXPECT_FALSE(r.unterminated);
   // A comma is an ordinary character there.
-  EXPECT_EQ(readAll("a,b\tc", QLatin1Char('\t'), false).records,
+  EXPECT_EQ(readAll("a,b\tc", QLatin1Char('\t'), CsvReader::Quotes::None).records,
             (std::vector<QStringList>{{"a,b", "c"}}));
+}
+
+// Tab-separated text as spreadsheets copy it: only a well-formed quoted field is unquoted;
+// every other quote is the user's own text, and an unmatched one never joins lines.
+TEST(CsvReader, TabSeparatedTextUnquotesOnlyWellFormedFields) {
+  struct Case {
+    const char* name;
+    QString text;
+    std::vector<QStringList> records;
+  };
+  const Case cases[] = {
+      {"quoted cell with tab and break", "\"a\tb\nc\"\tx\n", {{"a\tb\nc", "x"}}},
+      {"doubled quotes inside", "\"say \"\"hi\"\"\"\t2", {{"say \"hi\"", "2"}}},
+      {"closing quote before CRLF", "\"a\nb\"\r\nz\r\n", {{"a\nb"}, {"z"}}},
+      {"closing quote at the end", "x\t\"q\"", {{"x", "q"}}},
+      {"empty quoted field", "\"\"\tx", {{"", "x"}}},
+      {"leading quote written doubled", "\"\"\"T\"\".\"\"ID\"\"\"", {{"\"T\".\"ID\""}}},
+      {"text after the closing quote", "\"重要\"查询\tP", {{"\"重要\"查询", "P"}}},
+      {"quoted names with a dot", "\"T\".\"ID\" > 1\tw\n", {{"\"T\".\"ID\" > 1", "w"}}},
+      {"unmatched quote stays on its line", "\"abc\tx\nnext\ty\n", {{"\"abc", "x"}, {"next", "y"}}},
+      {"unmatched quote before later quotes", "\"a\nb\"c\nd\n", {{"\"a"}, {"b\"c"}, {"d"}}},
+      {"lone quote", "\"\n", {{"\""}}},
+      {"quote inside a plain field", "a\"b\tc", {{"a\"b", "c"}}},
+      {"unmatched quote keeps CRLF apart", "\"abc\r\nz", {{"\"abc"}, {"z"}}},
+      {"many unmatched quotes", "\"1\n\"2\n\"3\n", {{"\"1"}, {"\"2"}, {"\"3"}}},
+  };
+  for (const Case& c : cases) {
+    const Read r = readAll(c.text, QLatin1Char('\t'), CsvReader::Quotes::WellFormed);
+    EXPECT_EQ(r.records, c.records) << c.name;
+    EXPECT_FALSE(r.unterminated) << c.name;
+  }
+  // A quoted line break makes the next record begin further down.
+  EXPECT_EQ(readAll("\"a\nb\nc\"\tx\ny", QLatin1Char('\t'), CsvReader::Quotes::WellFormed).lines,
+            (std::vector<qsizetype>{1, 4}));
 }

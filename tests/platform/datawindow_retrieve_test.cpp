@@ -5,6 +5,8 @@
 
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -110,4 +112,29 @@ TEST_F(Retrieve, AnErrorGivesMinusOneWithItsTextAndKeepsTheRows) {
   EXPECT_EQ(dw.Retrieve(), -1);
   EXPECT_EQ(t.SQLCode, -1);
   EXPECT_FALSE(t.SQLErrText.isEmpty());
+}
+
+// A Retrieve reads on the connection's own handle beside the statements made through Qt: a
+// statement still being read loses no row to a Retrieve or a write on the same connection
+// in between (a driver that steps through rows instead of reading them first could lose
+// them), and the writes of a unit of work all go with its rollback.
+TEST_F(Retrieve, AnOpenStatementKeepsItsRowsAcrossOtherWorkOnTheConnection) {
+  dw.setSelect("select n, x, d, s from t order by n");
+  {
+    TransactionScope scope(t);
+    ASSERT_TRUE(scope.ok());
+    QSqlQuery open = t.query("select n from t order by n");
+    ASSERT_TRUE(open.next());
+    EXPECT_EQ(open.value(0).toLongLong(), 1);
+    EXPECT_EQ(dw.Retrieve(), 3);
+    ASSERT_TRUE(t.execute("insert into t (n) values (?)", {qint64(4)}));
+    EXPECT_EQ(dw.Retrieve(), 4);
+    QStringList rest;
+    while (open.next()) rest << open.value(0).toString();
+    EXPECT_FALSE(open.lastError().isValid()) << open.lastError().text().toStdString();
+    // Rows 2 and 3 at least; whether the row written meanwhile shows is SQLite's matter.
+    ASSERT_GE(rest.size(), 2);
+    EXPECT_EQ(rest.mid(0, 2), QStringList({"2", "3"}));
+  }  // not committed: rolled back
+  EXPECT_EQ(dw.Retrieve(), 3);
 }

@@ -529,6 +529,33 @@ TEST(DataWindow, CsvRecordsMayHoldLineBreaks) {
   EXPECT_EQ(copy->RowCount(), 3);
 }
 
+// A pasted text with a quoted cell over several lines: the cell is one field, and a refusal
+// names the line its row begins on.
+TEST(DataWindow, ImportedQuotedCellsKeepTheirLineBreaksAndRefusalsCountLines) {
+  auto dw = gridOf({});
+  EXPECT_EQ(dw->ImportString("1\t/d/\t\"two\nlines\"\n2\t/d/\t\"T\".\"ID\"\n"), 2);
+  EXPECT_EQ(column(*dw, "filey"), QStringList({"two\nlines", "\"T\".\"ID\""}));
+  EXPECT_EQ(dw->ImportString("1\t\t\"a\nb\nc\"\nx\t\tc\n"), -4);
+  EXPECT_EQ(dw->lastImportError().describe(), "第4行第1列不是数字，未导入任何行");
+  EXPECT_EQ(dw->RowCount(), 2);
+
+  // Large texts are read in pieces cut at line ends: a quoted line break, wherever a cut
+  // would fall, still stays inside its cell, from a string and from a file alike.
+  QString big;
+  const int lines = 300000;
+  for (int i = 1; i <= lines; ++i)
+    big += QStringLiteral("%1\t/d/\t\"x\ny\"\n").arg(i);
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/big.txt";
+  ASSERT_TRUE(writeTextFile(file, big));
+  for (bool fromFile : {false, true}) {
+    auto many = gridOf({});
+    ASSERT_EQ(fromFile ? many->ImportFile(file) : many->ImportString(big), lines) << fromFile;
+    EXPECT_EQ(column(*many, "filey"), QStringList(lines, "x\ny")) << fromFile;
+    EXPECT_EQ(many->GetItemString(lines, "xh"), QString::number(lines)) << fromFile;
+  }
+}
+
 TEST(DataWindow, SaveAsWritesShownRows) {
   QTemporaryDir dir;
   auto dw = gridOf({"a.jpg", "b\tc", "d"});
@@ -537,12 +564,14 @@ TEST(DataWindow, SaveAsWritesShownRows) {
   dw->Filter();
 
   ASSERT_EQ(dw->SaveAs(QString(), SaveAsType::Clipboard, false), 1);
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "1\t\ta.jpg\t\t\t找到\t\n2\t\tb c\t\t\t\t\n");
+  // A value holding a tab goes in quotes, as spreadsheets copy it.
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "1\t\ta.jpg\t\t\t找到\t\n2\t\t\"b\tc\"\t\t\t\t\n");
 
   // Copy and paste back gives the same rows.
   auto copy = gridOf({});
   EXPECT_EQ(copy->ImportClipboard(), 2);
   EXPECT_EQ(column(*copy, "jg"), QStringList({"找到", ""}));
+  EXPECT_EQ(column(*copy, "filey"), QStringList({"a.jpg", "b\tc"}));
 
   const QString txt = dir.path() + "/out.txt";
   ASSERT_EQ(dw->SaveAs(txt, SaveAsType::Text, true), 1);

@@ -117,6 +117,12 @@ TEST(Transaction, ResultCodesFollowTheStatement) {
   EXPECT_TRUE(t.execute("INSERT INTO password (user1, pw) VALUES (?, ?)", {"Admin", "Pw"}));
   EXPECT_EQ(t.selectAll("SELECT pw FROM password WHERE user1 = ?", {"ADMIN"}).size(), 1u);
   EXPECT_EQ(t.selectAll("SELECT pw FROM password WHERE pw = ?", {"PW"}).size(), 0u);
+  // A text holding U+0000 would reach the driver cut there: the statement fails instead.
+  const QString cut = QStringLiteral("备注") + QChar(0) + QStringLiteral("丢失");
+  EXPECT_FALSE(t.execute("UPDATE password SET pw = ? WHERE user1 = ?", {cut, "admin"}));
+  EXPECT_EQ(t.SQLCode, -1);
+  EXPECT_EQ(t.SQLErrText, QStringLiteral("文本含有不能保存的字符"));
+  EXPECT_EQ(t.selectAll("SELECT pw FROM password WHERE pw = ?", {"Pw"}).size(), 1u);
 }
 
 TEST(Transaction, WithoutAutoCommitWorkIsKeptByCommitAndByDisconnect) {

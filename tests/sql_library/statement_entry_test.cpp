@@ -50,6 +50,20 @@ TEST_F(Entry, EntryRefusesAnEmptyTextOrPurposeAndKeepsWhatWasTyped) {
   EXPECT_EQ(stored(), "");
 }
 
+// A U+0000 in the text or the purpose would be stored cut there: the save fails, says so
+// and keeps what was typed.
+TEST_F(Entry, ATextNoDatabaseKeepsIsNotSaved) {
+  connect();
+  isql = platform::open<w_isql>();
+  for (const auto& [s, p] : std::vector<std::pair<QString, QString>>{{QString("select") + QChar(0) + " 1", "用途"},
+                                                                     {"select 1", QString("用") + QChar(0) + "途"}}) {
+    EXPECT_EQ(isqlSave(s, p), "保存失败|出错信息:文本含有不能保存的字符");
+    EXPECT_EQ(isql->mle_1->toPlainText(), s);
+    EXPECT_EQ(isql->mle_2->toPlainText(), p);
+  }
+  EXPECT_EQ(stored(), "");
+}
+
 TEST_F(Entry, EntryAndGeneratedSaveNumberAfterTheLargestAndEmptyTheEdits) {
   connect();
   isql = platform::open<w_isql>();

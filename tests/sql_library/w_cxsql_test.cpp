@@ -8,6 +8,7 @@
 
 #include "platform/datawindow.h"
 #include "sql_library/w_cxsql.h"
+#include "sql_library/w_drsql.h"
 #include "sql_library/w_upsql.h"
 #include "statement_fixture.h"
 #include "wiring.h"
@@ -128,4 +129,34 @@ TEST_F(Cxsql, AFailedQueryIsReportedAndKeepsTheList) {
   platform::sqlca().disconnect();
   EXPECT_EQ(boxesOf([&] { w->cb_1_clicked(); }), "失败|查询失败!\n出错信息:数据库未连接");
   EXPECT_EQ(listed(), "22 7 9 3 12");
+}
+
+// Statements saved as text and imported again come back as they were: a line break, a tab
+// or a leading quote goes out quoted, and quotes inside a statement stay the user's own.
+TEST_F(Cxsql, StatementsSavedAsTextImportAsTheyWere) {
+  sqlite(
+      "delete from sqlt; insert into sqlt (sql, purpose, bh) values "
+      "('select a -- note' || char(10) || 'from t', '1多行', 1),"
+      "('select' || char(9) || 'b', '2\"重要\"查询', 2),"
+      "('\"T\".\"ID\" > 1', '3', 3),"
+      "('\"', '4\"\"', 4),"
+      "('say \"\"hi\"\"' || char(10), '5', 5)");
+  w->cb_1_clicked();
+  const QString path = harness::home() + "/out/statements.txt";
+  harness::writeFile(path, "");
+  harness::dialogs().answerSave(path, "文本文件 (*.txt)");
+  w->cb_3_clicked();
+  QStringList saved;
+  for (qsizetype r = 1; r <= w->dw_1->RowCount(); ++r)
+    saved << *w->dw_1->GetItemString(r, 1) + "|" + *w->dw_1->GetItemString(r, 2);
+  ASSERT_EQ(saved.size(), 5);
+
+  QPointer<sql_library::w_drsql> import = platform::open<sql_library::w_drsql>();
+  harness::dialogs().answerOpen(path);
+  EXPECT_EQ(boxesOf([&] { import->cb_1_clicked(); }), "");
+  QStringList read;
+  for (qsizetype r = 2; r <= import->dw_1->RowCount(); ++r)  // the first line is the header
+    read << *import->dw_1->GetItemString(r, 1) + "|" + *import->dw_1->GetItemString(r, 2);
+  import->close();
+  EXPECT_EQ(read, saved);
 }

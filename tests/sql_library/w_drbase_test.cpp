@@ -120,6 +120,23 @@ TEST_F(DrbaseWindow, AnIncompleteRowRefusesTheWholeSave) {
   EXPECT_EQ(state(), "cb_1 cb_2 - hpb_1");
 }
 
+// A name, type or purpose holding U+0000 would be stored cut at that character: nothing is
+// stored and the row is made current, whichever of its texts holds it.
+TEST_F(DrbaseWindow, ARowWithATextNoDatabaseKeepsRefusesTheWholeSave) {
+  for (int column : {1, 2, 3, 5}) {
+    harness::dialogs().clear();
+    w->dw_1->Reset();
+    paste("A\tC1\tCHAR\t1\tp\nB\tC2\tCHAR\t1\tp\nC\tC3\tCHAR\t1\tp\n");
+    w->dw_1->SetItem(2, column, QString("x") + QChar(0) + "y");
+    w->cb_2_clicked();
+    EXPECT_EQ(boxes(), "提示|第2行含有不能保存的字符，未导入任何行") << column;
+    EXPECT_EQ(sqlite("select count(*) from bases1"), "8") << column;
+    EXPECT_EQ(sqlite("select count(*) from base0"), "6") << column;
+    EXPECT_EQ(w->dw_1->RowCount(), 3) << column;
+    EXPECT_EQ(w->dw_1->GetRow(), 2) << column;
+  }
+}
+
 TEST_F(DrbaseWindow, AFailingDatabaseKeepsTheRowsAndSaysWhy) {
   sqlite("create trigger refuse before insert on bases1 when new.column_nam = 'BAD' "
          "begin select raise(abort, 'refused by test'); end;");

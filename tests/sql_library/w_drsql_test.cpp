@@ -190,3 +190,23 @@ TEST_F(Drsql, ManyRowsAreNumberedWithoutAGapAndSweptAcrossStatementBoundaries) {
   EXPECT_EQ(out.removed, 600);
   EXPECT_EQ(sqlite("select count(*), min(bh), max(bh), sum(bh % 2) from sqlt"), "602|40|1241|601");
 }
+
+// A text holding U+0000 would be stored cut at that character: the whole import is refused
+// before anything is stored, with the row named and made current.
+TEST_F(Drsql, ARowWithATextNoDatabaseKeepsStoresNoneOfTheImport) {
+  connect();
+  open();
+  paste("select 1\tP\nselect 2\tQ\nselect 3\tR\n");
+  for (const auto& [column, value] : {std::pair{1, QString("select") + QChar(0) + " cut"}, std::pair{2, QString("用") + QChar(0) + "途"}}) {
+    const QString before = w->dw_1->GetItemString(2, column).value_or("");
+    w->dw_1->SetItem(2, column, value);
+    EXPECT_EQ(boxesOf([&] { w->cb_2_clicked(); }), "提示|第2行含有不能保存的字符，未导入任何行") << column;
+    EXPECT_EQ(stored(), "") << column;
+    EXPECT_EQ(w->dw_1->RowCount(), 3) << column;
+    EXPECT_EQ(w->dw_1->GetRow(), 2) << column;
+    EXPECT_EQ(buttons(), "12") << column;
+    w->dw_1->SetItem(2, column, before);
+  }
+  EXPECT_EQ(boxesOf([&] { w->cb_2_clicked(); }), "提示|保存成功!");
+  EXPECT_EQ(stored(), "1:select 1:P;2:select 2:Q;3:select 3:R");
+}

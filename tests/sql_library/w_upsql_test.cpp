@@ -63,6 +63,21 @@ TEST_F(Upsql, ChangeStoresTrimmedTextsOfThatStatementOnly) {
   EXPECT_FALSE(w->isFinished());
 }
 
+// A U+0000 typed or pasted into either edit would be stored cut there and reported as
+// saved: the change fails and says so, the stored statement and the edits stay.
+TEST_F(Upsql, AChangeWithATextNoDatabaseKeepsIsRefused) {
+  connect();
+  auto w = opened(5);
+  for (QPlainTextEdit* edit : {w->mle_1, w->mle_2}) {
+    const QString was = edit->toPlainText();
+    edit->setPlainText(QString("ab") + QChar(0) + "cd");
+    EXPECT_EQ(boxesOf([&] { w->cb_1_clicked(); }), "保存失败|出错信息:文本含有不能保存的字符");
+    EXPECT_EQ(stored(), "5:  select *\nfrom t  : 查全部 ;6:select 1:P");
+    EXPECT_EQ(edit->toPlainText(), QString("ab") + QChar(0) + "cd");
+    edit->setPlainText(was);
+  }
+}
+
 TEST_F(Upsql, DeleteAsksFirstAndRemovesExactlyThatStatement) {
   connect();
   auto w = opened(5);
