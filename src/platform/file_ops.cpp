@@ -18,7 +18,9 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/services.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -373,14 +375,86 @@ bool isTrashFolder(const QString& trash, const QString& source) {
          trash == joinPath(top, QStringLiteral(".Trash/") + uid);
 }
 
+// A trash folder with its "files" and "info", made for the owner alone where missing;
+// none when something else stands there or it lies on another file system than `dev`.
+bool trashReady(const QByteArray& trash, dev_t dev) {
+  for (const QByteArray& folder : {trash, trash + "/files", trash + "/info"}) {
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != dev)
+      return false;
+  }
+  return true;
+}
+
+// The top folder of the file system that holds `folder`: the last folder up the path
+// still on that file system.
+QByteArray topFolderOf(QByteArray folder, dev_t dev) {
+  while (folder.size() > 1) {
+    const QByteArray up = folder.left(std::max<qsizetype>(folder.lastIndexOf('/'), 1));
+    struct stat st;
+    if (::stat(up.constData(), &st) != 0 || st.st_dev != dev) break;
+    folder = up;
+  }
+  return folder;
+}
+
+// The freedesktop trash reached by the file's own bytes, for a name Qt cannot spell: the
+// home trash when the file lies on its file system, else the trash at the top of the
+// file's own one ("$top/.Trash/$uid" when the administrator made ".Trash" sticky, else
+// "$top/.Trash-$uid"), where the original path is kept relative to the top.
+bool trashByOwnBytes(const QByteArray& given) {
+  QByteArray path = given;
+  if (!path.startsWith('/')) path = QFile::encodeName(QDir::currentPath()) + '/' + path;
+  const qsizetype slash = path.lastIndexOf('/');
+  const QByteArray base = path.mid(slash + 1);
+  const QByteArray folder = slash == 0 ? QByteArray("/") : path.left(slash);
+  struct stat st;
+  if (base.isEmpty() || ::stat(folder.constData(), &st) != 0) return false;
+  const dev_t dev = st.st_dev;
+
+  QByteArray trash = QFile::encodeName(homeTrash());
+  QByteArray original = path;
+  if (!trashReady(trash, dev)) {
+    const QByteArray top = topFolderOf(folder, dev);
+    const QByteArray uid = QByteArray::number(::getuid());
+    const QByteArray shared = (top == "/" ? QByteArray() : top) + "/.Trash";
+    const bool sticky = ::lstat(shared.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                        (st.st_mode & S_ISVTX);
+    trash = sticky ? shared + '/' + uid : shared + '-' + uid;
+    if (!trashReady(trash, dev)) return false;
+    original = top == "/" ? path.mid(1) : path.mid(top.size() + 1);
+  }
+  const QByteArray info = "[Trash Info]\nPath=" + original.toPercentEncoding("/") +
+                          "\nDeletionDate=" +
+                          Services::clock().now().toString(Qt::ISODate).left(19).toLatin1() + '\n';
+  for (int n = 1; n < 10000; ++n) {
+    const QByteArray name = n == 1 ? base : base + '.' + QByteArray::number(n);
+    const QByteArray infoPath = trash + "/info/" + name + ".trashinfo";
+    // The info file claims the name: made only where none stands, as every program that
+    // trashes does.
+    Fd fd(::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd.get() < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    const bool written = writeAll(fd.get(), info.constData(), size_t(info.size())) && fd.close();
+    if (written && renameNoReplace(path, trash + "/files/" + name)) return true;
+    const int why = errno;
+    ::unlink(infoPath.constData());
+    if (!written || why != EEXIST) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
-// The trash takes the file by a name Qt can spell; a name that does not survive Qt's
-// decoding would reach another file or none, so it is a failure like any other.
+// The trash takes a UTF-8 name through Qt, any other by its own bytes: Qt would spell
+// such a name as another file or none.
 bool moveToTrash(const QByteArray& path) {
   if (!isRemovableFile(path) || !homeTrashReady()) return false;
   const QString name = QFile::decodeName(path);
-  if (QFile::encodeName(name) != path) return false;
+  if (QFile::encodeName(name) != path) return trashByOwnBytes(path);
   QString inTrash;
   if (!QFile::moveToTrash(name, &inTrash)) return false;
   const QString files = parentFolder(inTrash);

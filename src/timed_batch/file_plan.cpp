@@ -75,8 +75,11 @@ enum class Step { Handled, Declined, Failed, Cancelled };
 Step transfer(Run& run, const QString& path, FileOperation op, const QString& folder) {
   const auto source = platform::diskPath(path);
   const QString name = platform::fileNamePart(path);
-  const auto target = platform::diskPath(platform::joinPath(folder, name));
-  if (!source || !target || name.isEmpty() || !isRegularFile(*source)) return Step::Failed;
+  const auto into = platform::diskPath(platform::folderValue(folder));
+  if (!source || !into || name.isEmpty() || !isRegularFile(*source)) return Step::Failed;
+  // The copy takes the name's own bytes: a GBK name must not turn into its UTF-8 spelling.
+  const std::optional<QByteArray> target =
+      (into->endsWith('/') ? *into : *into + '/') + source->mid(source->lastIndexOf('/') + 1);
   // Never onto itself, however either path is spelt (links, hard links, "..").
   if (platform::sameFile(*source, *target)) return Step::Failed;
   struct stat st;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "../common/raw_names_fixture.h"
 #include "harness.h"
 #include "platform/file_ops.h"
 
@@ -246,6 +247,49 @@ TEST_F(FileOps, FileSizeOfWhatAShownPathNames) {
   if (big) {
     EXPECT_EQ(fileSize(text("big")), fiveGiB);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A name Qt cannot spell goes to the home trash by its own bytes, with the info a file
+// manager reads to put it back; the UTF-8 file that shows alike stays, and a second file
+// of that name gets a name of its own in the trash.
+TEST(Trash, NamesThatAreNotUtf8GoByTheirOwnBytes) {
+  QTemporaryDir dir(harness::home() + QStringLiteral("/trash-XXXXXX"));  // the trash's file system
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray folder = QFile::encodeName(dir.path());
+  const QByteArray trash = QFile::encodeName(harness::home()) + "/.local/share/Trash";
+  ASSERT_EQ(::mkdir(folder + "/sub", 0700), 0);
+  const QByteArray first = folder + '/' + kGbkName, second = folder + "/sub/" + kGbkName;
+  const QByteArray alike = folder + '/' + kGbkText.toUtf8();
+  for (const auto& [p, data] : {std::pair{first, "gbk"}, {second, "second"}, {alike, "utf-8"}})
+    ASSERT_TRUE(rawnames::put(p, data));
+  harness::clock().setNow(QDateTime(QDate(2026, 12, 13), QTime(3, 4, 5)));
+
+  ASSERT_TRUE(moveToTrash(first));
+  ASSERT_TRUE(moveToTrash(second));
+  const auto read = rawnames::content;
+  struct stat st;
+  EXPECT_NE(::lstat(first.constData(), &st), 0);
+  EXPECT_NE(::lstat(second.constData(), &st), 0);
+  EXPECT_EQ(read(alike), "utf-8");
+  struct Trashed {
+    QByteArray name, data, from;
+  } trashed[] = {{kGbkName, "gbk", first}, {kGbkName + ".2", "second", second}};
+  for (const auto& t : trashed) {
+    EXPECT_EQ(read(trash + "/files/" + t.name), t.data);
+    EXPECT_EQ(read(trash + "/info/" + t.name + ".trashinfo"),
+              "[Trash Info]\nPath=" + t.from.toPercentEncoding("/") +
+                  "\nDeletionDate=2026-12-13T03:04:05\n");
+  }
+  EXPECT_TRUE(trashed[0].from.toPercentEncoding("/").endsWith("/%D6%D0%CE%C4.txt"));
+  // The info files are the owner's alone.
+  ASSERT_EQ(::stat(trash + "/info/" + kGbkName + ".trashinfo", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  harness::removeTree(dir.path());
+  harness::removeTree(QFile::decodeName(trash));
 }
 
 }  // namespace

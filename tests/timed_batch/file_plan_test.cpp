@@ -135,8 +135,8 @@ TEST_F(FilePlan, ATrashThatRefusesIsAFailureAndTheFileStays) {
 }
 
 TEST_F(FilePlan, WhatTheTrashCannotTakeSafelyFailsAndStays) {
-  // A folder, a FIFO, and a name that is not UTF-8 (a GBK name from a Windows archive),
-  // which Qt's trash cannot spell and so might reach as another file.
+  // A folder and a FIFO fail their rows; a name that is not UTF-8 (a GBK name from a
+  // Windows archive), which Qt's trash cannot spell, goes by its own bytes.
   const QString folder = src() + QStringLiteral("/sub");
   ASSERT_TRUE(QDir().mkpath(folder));
   const QString fifo = src() + QStringLiteral("/pipe");
@@ -148,11 +148,12 @@ TEST_F(FilePlan, WhatTheTrashCannotTakeSafelyFailsAndStays) {
   const QString gbkShown = platform::fileNameText(gbk);
   const auto out = timed_batch::fileop9({folder, fifo, gbkShown}, FileOperation::Delete, {}, true);
   EXPECT_EQ(out.end, FileOpEnd::Failed);
-  EXPECT_EQ(out.failed.size(), 3);
+  EXPECT_EQ(out.failed, (QStringList{folder, fifo}));
   EXPECT_TRUE(QFileInfo(folder).isDir());
   EXPECT_TRUE(QFileInfo::exists(fifo));
   struct stat st;
-  EXPECT_EQ(::lstat(gbk.constData(), &st), 0);
+  EXPECT_NE(::lstat(gbk.constData(), &st), 0);
+  EXPECT_EQ(::lstat(QFile::encodeName(data()) + "/Trash/files/\xb1\xa8\xb1\xed.txt", &st), 0);
 }
 
 // --- move and copy: the replace question --------------------------------------------
