@@ -133,6 +133,31 @@ void BM_NameListMatchVsSortJoin(benchmark::State& state) {
   state.counters["sort_join_ms"] = 1000.0 * toolTotal / n;
   state.counters["ratio"] = ratios[ratios.size() / 2];
   state.counters["ratio_of_totals"] = ours / toolTotal;
+  // Peak memory: of one tool process at most (sort or join), against the growth of a
+  // process holding the grid that then runs the match; the grid alone beside it.
+  const QString measured =
+      QStringLiteral("export LC_ALL=C; rm -f '%1/mem'; "
+                     "/usr/bin/time -a -o '%1/mem' -f %M sort -o '%1/l.s' '%2' && "
+                     "/usr/bin/time -a -o '%1/mem' -f %M sort -o '%1/g.s' '%3' && "
+                     "/usr/bin/time -a -o '%1/mem' -f %M join '%1/l.s' '%1/g.s' > '%1/hits'")
+          .arg(d, fx.listPath, fx.gridPath);
+  timeCommand(measured);
+  QFile mem(d + QStringLiteral("/mem"));
+  long most = 0;
+  if (mem.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : mem.readAll().split('\n')) most = std::max(most, line.trimmed().toLong());
+  state.counters["tool_peak_mib"] = most / 1024.0;
+  // Ours: what the match adds to a process whose grid already holds the rows, as the
+  // window's grid holds them before the button is pressed.
+  platform::DataWindow dw;
+  dw.setDataObject(QStringLiteral("frn1"), benchsupport::frn1Columns());
+  dw.ImportRows(fx.gridRows, false);
+  state.counters["ours_peak_mib"] = benchsupport::childPeakGrowthMiB([&] {
+    static std::optional<file_rename::NameList> list;  // alive at the end of the work
+    list = file_rename::readNameList(fx.listPath);
+    file_rename::markListedRows(dw, *list, QString());
+    file_rename::keepFoundRows(dw);
+  });
 }
 BENCHMARK(BM_NameListMatchVsSortJoin)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Arg(100000)->Arg(1000000)->Iterations(5);

@@ -147,13 +147,13 @@ MatchOutcome markListedRows(platform::DataWindow& dw, const NameList& list,
   std::vector<QStringView> names(static_cast<size_t>(n));
   std::vector<QString> converted;  // a column of another type shows its values as text
   if (filey > 0) {
-    const platform::grid_detail::Column& col = grid.cells()[static_cast<size_t>(filey - 1)];
-    if (col.type != platform::ColumnType::String) converted.resize(static_cast<size_t>(n));
+    const platform::ColumnCells col = grid.column(filey);
+    if (col.type() != platform::ColumnType::String) converted.resize(static_cast<size_t>(n));
     for (qsizetype r = 0; r < n; ++r) {
       const qsizetype id = ids[static_cast<size_t>(r)];
-      if (col.null[id]) continue;
-      if (col.type == platform::ColumnType::String) {
-        names[r] = col.text[id];
+      if (col.isNull(id)) continue;
+      if (col.type() == platform::ColumnType::String) {
+        names[r] = col.text(id);
         // An empty text is still a name; only a null cell has none.
         if (names[r].isNull()) names[r] = QStringView(u"", 0);
       } else {
@@ -181,8 +181,7 @@ MatchOutcome markListedRows(platform::DataWindow& dw, const NameList& list,
     hashes[i] = FirstRowIndex::hash(keys[i]);
   }
 
-  const bool wasDrawing = dw.redraw();
-  dw.SetRedraw(false);
+  const platform::RedrawPause quiet(dw);
   constexpr size_t kAhead = FirstRowIndex::kAhead;
   for (size_t i = 0; i < std::min(kAhead, count); ++i) firstRow.prefetch(hashes[i]);
   for (size_t i = 0; i < count; ++i) {
@@ -199,13 +198,11 @@ MatchOutcome markListedRows(platform::DataWindow& dw, const NameList& list,
     }
     if (callbacks.progress) callbacks.progress(list.fromWorkbook ? listRow : out.hits);
   }
-  dw.SetRedraw(wasDrawing);
   return out;
 }
 
 void keepFoundRows(platform::DataWindow& dw) {
-  const bool wasDrawing = dw.redraw();
-  dw.SetRedraw(false);
+  const platform::RedrawPause quiet(dw);
   const int jg = dw.columnNumber(QStringLiteral("jg"));
   // From the last row up, so that a removal never moves a row still to be visited.
   for (qsizetype r = dw.RowCount(); r >= 1; --r) {
@@ -214,7 +211,6 @@ void keepFoundRows(platform::DataWindow& dw) {
   }
   dw.SetSort(QStringLiteral("xh A"));
   dw.Sort();
-  dw.SetRedraw(wasDrawing);
 }
 
 std::vector<QString> namesFromLines(const QStringList& lines, qsizetype rows) {

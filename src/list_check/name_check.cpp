@@ -15,7 +15,6 @@ namespace list_check {
 namespace {
 
 using platform::DataWindow;
-using Storage = platform::grid_detail::Column;
 
 const QString kDiffer = QStringLiteral("不同");
 const QString kSame = QStringLiteral("相同");
@@ -25,29 +24,11 @@ const QString kNameSame = QStringLiteral("前列同");
 
 // One key column of a list, read in place: views stay good while that column is unchanged,
 // and the check writes only `jg`.
-struct KeyColumn {
-  const Storage* cells = nullptr;
-  bool isNull(qsizetype id) const { return !cells || cells->null[size_t(id)] != 0; }
-  QStringView at(qsizetype id) const { return cells->text[id]; }
-};
+using KeyColumn = platform::ColumnCells;
 
 KeyColumn keyColumn(const DataWindow& dw, const char* name) {
-  const int c = dw.columnNumber(QLatin1String(name));
-  return KeyColumn{c > 0 ? &dw.grid().cells()[size_t(c - 1)] : nullptr};
+  return dw.grid().column(dw.columnNumber(QLatin1String(name)));
 }
-
-// Restores the grid's drawing when the check ends, however it ends.
-class Quiet {
- public:
-  explicit Quiet(DataWindow& dw) : dw_(dw), was_(dw.redraw()) { dw_.SetRedraw(false); }
-  ~Quiet() { dw_.SetRedraw(was_); }
-  Quiet(const Quiet&) = delete;
-  Quiet& operator=(const Quiet&) = delete;
-
- private:
-  DataWindow& dw_;
-  bool was_;
-};
 
 // Calls fn(from, to) over slices of [0, n) on several threads at once. The passes over
 // a sorted list read its texts scattered over the grid's storage: most of their time is
@@ -119,14 +100,14 @@ Keys readKeys(const std::vector<qsizetype>& kept, const KeyColumn& md, const Key
     for (size_t i = from; i < to; ++i) {
       const qsizetype id = kept[i];
       if (md.isNull(id)) continue;
-      k.md[i] = md.at(id);
+      k.md[i] = md.text(id);
       k.nameHash[i] = k.fullHash[i] = keyHash(k.md[i]);
       if (two) {
         if (zs.isNull(id)) {
           k.usable[i] = 2;  // a name without a second key: pass 2 only
           continue;
         }
-        k.zs[i] = zs.at(id);
+        k.zs[i] = zs.text(id);
         k.fullHash[i] = keyHash(k.nameHash[i], k.zs[i]);
       }
       k.usable[i] = 1;
@@ -137,11 +118,11 @@ Keys readKeys(const std::vector<qsizetype>& kept, const KeyColumn& md, const Key
 
 void setResult(DataWindow& dw, int jg, const QString& text) {
   // Most rows hold the result already (every import gives it): only the others are written.
-  const Storage& cells = dw.grid().cells()[size_t(jg - 1)];
+  const platform::ColumnCells cells = dw.grid().column(jg);
   const std::vector<qsizetype>& shown = dw.grid().shownStorageRows();
   std::vector<qsizetype> stale;
   for (size_t p = 0; p < shown.size(); ++p)
-    if (cells.null[size_t(shown[p])] || cells.text[shown[p]] != text) stale.push_back(qsizetype(p) + 1);
+    if (cells.isNull(shown[p]) || cells.text(shown[p]) != text) stale.push_back(qsizetype(p) + 1);
   for (qsizetype r : stale) dw.SetItem(r, jg, text);
 }
 
@@ -160,8 +141,8 @@ std::vector<qsizetype> sortAndSetAside(DataWindow& list, DataWindow& dup, bool t
   inSlices(shown.size(), [&](size_t from, size_t to) {
     for (size_t p = std::max<size_t>(from, 1); p < to; ++p) {
       const qsizetype id = shown[p], prev = shown[p - 1];
-      if (md.isNull(id) || md.isNull(prev) || md.at(prev) != md.at(id)) continue;
-      repeat[p] = !twoKeys || (!zs.isNull(id) && !zs.isNull(prev) && zs.at(prev) == zs.at(id));
+      if (md.isNull(id) || md.isNull(prev) || md.text(prev) != md.text(id)) continue;
+      repeat[p] = !twoKeys || (!zs.isNull(id) && !zs.isNull(prev) && zs.text(prev) == zs.text(id));
     }
   });
   std::vector<qsizetype> kept;
@@ -176,8 +157,8 @@ std::vector<qsizetype> sortAndSetAside(DataWindow& list, DataWindow& dup, bool t
     }
     repeats.push_back(qsizetype(p));
     std::vector<std::optional<QString>> row;
-    row.push_back(md.at(id).toString());
-    if (twoKeys) row.push_back(zs.at(id).toString());
+    row.push_back(md.text(id).toString());
+    if (twoKeys) row.push_back(zs.text(id).toString());
     const platform::CellValue xh = list.valueAt(id, xhCol);
     if (const qint64* v = std::get_if<qint64>(&xh))
       row.push_back(QString::number(*v));
@@ -201,7 +182,7 @@ CheckOutcome checkLists(DataWindow& list1, DataWindow& list2, DataWindow& dup1, 
                         CheckKeys keys) {
   const bool twoKeys = keys == CheckKeys::NameAndSecond;
   CheckOutcome out;
-  Quiet q1(list1), q2(list2), q3(dup1), q4(dup2);
+  const platform::RedrawPause q1(list1), q2(list2), q3(dup1), q4(dup2);
   const int jg1 = list1.columnNumber(QStringLiteral("jg"));
   const int jg2 = list2.columnNumber(QStringLiteral("jg"));
   // Results of an earlier check never outlive it: a list replaced since then must not

@@ -119,9 +119,43 @@ int GridData::SetItem(qsizetype row, int column, const QString& value) {
   if (c.type != ColumnType::String) return SetItem(row, column, CellValue(value));
   const qsizetype id = rows_.idAt(row);
   if (id < 0) return -1;
-  if (grid_detail::overLimit(value, defs_[column - 1].limit)) return -1;
+  if (overLimit(value, defs_[column - 1].limit)) return -1;
   c.text.set(id, value);
   c.null[id] = 0;
+  return 1;
+}
+
+int GridData::TrimShown(int column) {
+  if (column < 1 || column > columnCount()) return -1;
+  Column& c = cols_[column - 1];
+  if (c.type != ColumnType::String) return -1;
+  for (qsizetype id : shownStorageRows()) {
+    if (c.null[id]) continue;
+    const QStringView t = c.text[id];
+    qsizetype from = 0, to = t.size();
+    while (from < to && t[from] == u' ') ++from;
+    while (to > from && t[to - 1] == u' ') --to;
+    if (from > 0 || to < t.size()) c.text.set(id, t.sliced(from, to - from));
+  }
+  return 1;
+}
+
+int GridData::NumberShown(int column) {
+  if (column < 1 || column > columnCount() || !cols_[column - 1].isNumber()) return -1;
+  Column& c = cols_[column - 1];
+  const std::vector<qsizetype>& ids = shownStorageRows();
+  for (size_t p = 0; p < ids.size(); ++p) c.store(ids[p], CellValue(qint64(p) + 1), 0);
+  return 1;
+}
+
+int GridData::FillShown(int column, const QString& text) {
+  if (column < 1 || column > columnCount()) return -1;
+  Column& c = cols_[column - 1];
+  if (c.type != ColumnType::String || overLimit(text, defs_[column - 1].limit)) return -1;
+  for (qsizetype id : shownStorageRows()) {
+    c.text.set(id, text);
+    c.null[id] = 0;
+  }
   return 1;
 }
 

@@ -162,7 +162,7 @@ qsizetype GridData::importViews(const std::vector<QStringView>& parts, qsizetype
         qsizetype tab = line.indexOf(QLatin1Char('\t'), pos);
         if (tab < 0) tab = len;
         const QStringView field = line.mid(pos, tab - pos);
-        if (grid_detail::overLimit(field, defs_[c].limit))
+        if (overLimit(field, defs_[c].limit))
           ch.error = ImportError::TooLong;
         else if (!ch.cols[c].appendField(field))
           ch.error = ImportError::NotNumber;
@@ -214,7 +214,7 @@ qsizetype GridData::importFields(std::vector<std::vector<std::optional<QString>>
     for (int c = 0; c < ncol; ++c) {
       const std::optional<QString>& f = c < static_cast<int>(fields.size()) ? fields[c] : missing;
       ImportError::Kind error = ImportError::None;
-      if (f && grid_detail::overLimit(*f, defs_[c].limit)) {
+      if (f && overLimit(*f, defs_[c].limit)) {
         error = ImportError::TooLong;
       } else if (!cols[c].appendField(f)) {
         // A window's rows are put in as SetItem puts a cell: a text that is no number

@@ -48,7 +48,10 @@ struct TextKeys {
   std::vector<std::vector<uint8_t>> arenas;
   std::vector<const uint8_t*> ptr;
   std::vector<uint32_t> len;
-  std::vector<uint64_t> prefix;  // first eight key bytes, big-endian, for quick compares
+  // The eight key bytes after those every key shares, big-endian, for quick compares: a
+  // list whose names all begin alike would otherwise find its prefixes all equal.
+  std::vector<uint64_t> prefix;
+  uint32_t shared = 0;  // leading bytes every key made shares
 };
 
 UCollator* openChineseCollator() {
@@ -123,16 +126,32 @@ void makeTextKeys(const grid_detail::TextStore& text, const std::vector<quint8>&
   }
   for (auto& th : pool) th.join();
   ucol_close(base);
+  const uint8_t* model = nullptr;  // a key made, which every other is held against
+  uint32_t shared = 0;
   for (size_t t = 0; t < threads; ++t) {
     const size_t from = t * chunk, to = std::min(n, from + chunk);
     for (size_t x = from; x < to; ++x) {
       const size_t i = at(x);
       out->ptr[i] = out->arenas[t].data() + offsets[t][x - from];
-      uint64_t p = 0;
       const uint32_t l = out->len[i];
-      for (uint32_t k = 0; k < 8; ++k) p = (p << 8) | (k < l ? out->ptr[i][k] : 0);
-      out->prefix[i] = p;
+      if (l == 0) continue;
+      if (!model) {
+        model = out->ptr[i];
+        shared = l;
+      }
+      uint32_t k = 0;
+      const uint32_t most = std::min(shared, l);
+      while (k < most && out->ptr[i][k] == model[k]) ++k;
+      shared = k;
     }
+  }
+  out->shared = shared;
+  for (size_t x = 0; x < n; ++x) {
+    const size_t i = at(x);
+    uint64_t p = 0;
+    const uint32_t l = out->len[i];
+    for (uint32_t k = shared; k < shared + 8; ++k) p = (p << 8) | (k < l ? out->ptr[i][k] : 0);
+    out->prefix[i] = p;
   }
 }
 
@@ -170,14 +189,14 @@ int GridData::Sort() {
       case ColumnType::String: {
         const TextKeys& t = k.text;
         if (t.prefix[a] != t.prefix[b]) return t.prefix[a] < t.prefix[b] ? -1 : 1;
-        const uint32_t la = t.len[a], lb = t.len[b];
-        if (la > 8 || lb > 8) {
-          const int c = std::memcmp(t.ptr[a], t.ptr[b], std::min(la, lb));
+        // Equal so far: the shared bytes and the eight after them. A key ends in its only
+        // zero byte, so two keys with one end inside these bytes are of one length.
+        const uint32_t la = t.len[a], lb = t.len[b], seen = t.shared + 8;
+        if (la > seen && lb > seen) {
+          const int c = std::memcmp(t.ptr[a] + seen, t.ptr[b] + seen, std::min(la, lb) - seen);
           if (c != 0) return c < 0 ? -1 : 1;
-          if (la != lb) return la < lb ? -1 : 1;
-        } else if (la != lb) {
-          return la < lb ? -1 : 1;
         }
+        if (la != lb) return la < lb ? -1 : 1;
         const int c = k.col->text[ia].compare(k.col->text[ib], Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
       }

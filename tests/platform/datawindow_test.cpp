@@ -68,6 +68,22 @@ struct Click { qsizetype row; QString dwo; Qt::KeyboardModifiers mods; };
 
 }  // namespace
 
+TEST(DataWindow, ARedrawPauseGivesBackTheDrawingStateItFound) {
+  auto dw = gridOf({"a"});
+  {
+    const RedrawPause outer(*dw);
+    EXPECT_FALSE(dw->redraw());
+    {
+      // A routine that pauses inside a caller's pause leaves the caller's pause alone.
+      const RedrawPause inner(*dw);
+      dw->SetItem(1, "filey", "b");
+    }
+    EXPECT_FALSE(dw->redraw());
+  }
+  EXPECT_TRUE(dw->redraw());
+  EXPECT_EQ(column(*dw, "filey"), QStringList({"b"}));
+}
+
 TEST(DataWindow, RowsInsertDeleteResetAndCountsBeyond16Bits) {
   auto dw = gridOf({"a", "b", "c"});
   EXPECT_EQ(dw->InsertRow(2), 2);  // before row 2
