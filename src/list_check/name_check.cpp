@@ -49,7 +49,8 @@ void inSlices(size_t n, Fn fn) {
 // the key, so that a key that is not there costs no look at any text.
 class KeyIndex {
  public:
-  explicit KeyIndex(size_t rows) : slots_(std::bit_ceil(rows * 2 + 2)) {}
+  // At most half the slots taken: runs stay short, and the table small.
+  explicit KeyIndex(size_t rows) : slots_(std::bit_ceil(rows + rows / 2 + 2)) {}
   struct Slot {
     quint32 tag = 0;  // the hash's high half
     qint32 key = -1;  // -1: empty
@@ -82,33 +83,39 @@ size_t keyHash(size_t nameHash, QStringView b) {
   return nameHash * 0x9E3779B97F4A7C15ull ^ qHash(b, 0x5bd1e995);
 }
 
-// The keys of the rows that stay in a list, in list order, read once with their hashes.
+// The keys of the rows that stay in a list, in list order: their hashes computed once,
+// their texts read from the grid where they lie.
 struct Keys {
-  std::vector<QStringView> md, zs;
-  std::vector<quint8> usable;  // no key null
-  std::vector<size_t> nameHash, fullHash;
+  const std::vector<qsizetype>* kept = nullptr;
+  KeyColumn mdCol, zsCol;
+  std::vector<quint8> usable;  // 1: no key null; 2: a name without a second key
+  std::vector<size_t> nameHash;  // two keys only: the name's own hash
+  std::vector<size_t> fullHash;  // of all keys (one key: the name's)
+  QStringView md(size_t i) const { return mdCol.text((*kept)[i]); }
+  QStringView zs(size_t i) const { return zsCol.text((*kept)[i]); }
 };
 
 Keys readKeys(const std::vector<qsizetype>& kept, const KeyColumn& md, const KeyColumn& zs, bool two) {
   Keys k;
-  k.md.resize(kept.size());
-  if (two) k.zs.resize(kept.size());
+  k.kept = &kept;
+  k.mdCol = md;
+  k.zsCol = zs;
   k.usable.resize(kept.size());
-  k.nameHash.resize(kept.size());
+  if (two) k.nameHash.resize(kept.size());
   k.fullHash.resize(kept.size());
   inSlices(kept.size(), [&](size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) {
       const qsizetype id = kept[i];
       if (md.isNull(id)) continue;
-      k.md[i] = md.text(id);
-      k.nameHash[i] = k.fullHash[i] = keyHash(k.md[i]);
+      const size_t name = keyHash(md.text(id));
+      k.fullHash[i] = name;
       if (two) {
+        k.nameHash[i] = name;
         if (zs.isNull(id)) {
           k.usable[i] = 2;  // a name without a second key: pass 2 only
           continue;
         }
-        k.zs[i] = zs.text(id);
-        k.fullHash[i] = keyHash(k.nameHash[i], k.zs[i]);
+        k.fullHash[i] = keyHash(name, zs.text(id));
       }
       k.usable[i] = 1;
     }
@@ -202,13 +209,13 @@ CheckOutcome checkLists(DataWindow& list1, DataWindow& list2, DataWindow& dup1, 
 
   // partner[i]: the list-2 position (0-based) paired with list-1 position i, or -1.
   // Pass 1: list 2 holds each key once, its repeats set aside.
-  std::vector<qsizetype> partner(kept1.size(), -1);
+  std::vector<qint32> partner(kept1.size(), -1);
   std::vector<quint8> taken2(kept2.size(), 0);
   {
     KeyIndex where(kept2.size());
     const auto sameAs = [&](const Keys& k, size_t i) {
       return [&, i](qsizetype j) {
-        return k2.md[size_t(j)] == k.md[i] && (!twoKeys || k2.zs[size_t(j)] == k.zs[i]);
+        return k2.md(size_t(j)) == k.md(i) && (!twoKeys || k2.zs(size_t(j)) == k.zs(i));
       };
     };
     for (size_t j = 0; j < kept2.size(); ++j) {
@@ -227,37 +234,37 @@ CheckOutcome checkLists(DataWindow& list1, DataWindow& list2, DataWindow& dup1, 
         if (s.key >= 0) partner[i] = s.key;
       }
     });
-    for (qsizetype j : partner)
+    for (qint32 j : partner)
       if (j >= 0) taken2[size_t(j)] = 1;
   }
 
   // Pass 2 of the two-key check: the list-2 rows still unpaired, chained by name in list
   // order, each taken by the first list-1 row still unpaired that asks for its name.
-  std::vector<qsizetype> byName(kept1.size(), -1);
+  std::vector<qint32> byName(twoKeys ? kept1.size() : 0, -1);
   if (twoKeys) {
     KeyIndex head(kept2.size());
-    std::vector<qsizetype> first(kept2.size(), -1);  // by the key's position: first still free
-    std::vector<qsizetype> next(kept2.size(), -1);
+    std::vector<qint32> first(kept2.size(), -1);  // by the key's position: first still free
+    std::vector<qint32> next(kept2.size(), -1);
     for (size_t j = kept2.size(); j-- > 0;) {
       if (j >= kAhead) head.prefetch(k2.nameHash[j - kAhead]);
       if (taken2[j] || k2.usable[j] == 0) continue;
       const size_t h = k2.nameHash[j];
-      KeyIndex::Slot& s = head.slot(h, [&](qsizetype o) { return k2.md[size_t(o)] == k2.md[j]; });
+      KeyIndex::Slot& s = head.slot(h, [&](qsizetype o) { return k2.md(size_t(o)) == k2.md(j); });
       if (s.key < 0) {
         s = KeyIndex::make(h, qsizetype(j));
       } else {
         next[j] = first[size_t(s.key)];
       }
-      first[size_t(s.key)] = qsizetype(j);
+      first[size_t(s.key)] = qint32(j);
     }
     for (size_t i = 0; i < kept1.size(); ++i) {
       if (i + kAhead < kept1.size()) head.prefetch(k1.nameHash[i + kAhead]);
       if (partner[i] >= 0 || k1.usable[i] == 0) continue;
       const KeyIndex::Slot& s =
-          head.find(k1.nameHash[i], [&](qsizetype o) { return k2.md[size_t(o)] == k1.md[i]; });
+          head.find(k1.nameHash[i], [&](qsizetype o) { return k2.md(size_t(o)) == k1.md(i); });
       if (s.key < 0 || first[size_t(s.key)] < 0) continue;
       const qsizetype j = first[size_t(s.key)];
-      byName[i] = j;
+      byName[i] = qint32(j);
       first[size_t(s.key)] = next[size_t(j)];
     }
   }
@@ -268,7 +275,7 @@ CheckOutcome checkLists(DataWindow& list1, DataWindow& list2, DataWindow& dup1, 
       list1.SetItem(qsizetype(i) + 1, jg1, full);
       list2.SetItem(partner[i] + 1, jg2, full);
       ++out.pairedFull;
-    } else if (byName[i] >= 0) {
+    } else if (twoKeys && byName[i] >= 0) {
       list1.SetItem(qsizetype(i) + 1, jg1, kNameSame);
       list2.SetItem(byName[i] + 1, jg2, kNameSame);
       ++out.pairedName;

@@ -45,6 +45,8 @@ namespace {
 
 // Collation keys of one text column for the rows being sorted, made on several threads.
 struct TextKeys {
+  // Keys lie end to end in blocks that never grow past what they reserved, so a key never
+  // moves once made and no block is ever copied.
   std::vector<std::vector<uint8_t>> arenas;
   std::vector<const uint8_t*> ptr;
   std::vector<uint32_t> len;
@@ -75,8 +77,7 @@ void makeTextKeys(const grid_detail::TextStore& text, const std::vector<quint8>&
   if (!base) return;
   const size_t threads =
       n < 20000 ? 1 : std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
-  out->arenas.assign(threads, {});
-  std::vector<std::vector<size_t>> offsets(threads);
+  std::vector<std::vector<std::vector<uint8_t>>> blocks(threads);
   std::mutex baseLock;
   auto work = [&](size_t t, size_t from, size_t to) {
     UErrorCode st = U_ZERO_ERROR;
@@ -88,15 +89,21 @@ void makeTextKeys(const grid_detail::TextStore& text, const std::vector<quint8>&
       coll = base;
       shared = std::unique_lock<std::mutex>(baseLock);
     }
-    std::vector<uint8_t>& arena = out->arenas[t];
-    arena.reserve((to - from) * 24);
-    std::vector<size_t>& offs = offsets[t];
-    offs.reserve(to - from);
+    std::vector<std::vector<uint8_t>>& mine = blocks[t];
+    const auto room = [&mine](size_t need) {
+      if (mine.empty() || mine.back().capacity() - mine.back().size() < need) {
+        mine.emplace_back();
+        mine.back().reserve(std::max<size_t>(need, size_t(1) << 20));
+      }
+      std::vector<uint8_t>& b = mine.back();
+      const size_t at = b.size();
+      b.resize(at + need);  // within what it reserved: nothing moves
+      return b.data() + at;
+    };
     uint8_t buf[512];
     for (size_t x = from; x < to; ++x) {
       const size_t i = at(x);
       const qsizetype id = ids[i];
-      offs.push_back(arena.size());
       if (null[id]) {
         out->len[i] = 0;
         continue;
@@ -104,13 +111,12 @@ void makeTextKeys(const grid_detail::TextStore& text, const std::vector<quint8>&
       const QStringView s = text[id];
       const UChar* u = reinterpret_cast<const UChar*>(s.isNull() ? u"" : s.utf16());
       int32_t need = ucol_getSortKey(coll, u, static_cast<int32_t>(s.size()), buf, sizeof buf);
-      if (need <= static_cast<int32_t>(sizeof buf)) {
-        arena.insert(arena.end(), buf, buf + need);
-      } else {
-        const size_t at = arena.size();
-        arena.resize(at + need);
-        ucol_getSortKey(coll, u, static_cast<int32_t>(s.size()), arena.data() + at, need);
-      }
+      uint8_t* key = room(size_t(need));
+      if (need <= static_cast<int32_t>(sizeof buf))
+        std::memcpy(key, buf, size_t(need));
+      else
+        ucol_getSortKey(coll, u, static_cast<int32_t>(s.size()), key, need);
+      out->ptr[i] = key;
       out->len[i] = static_cast<uint32_t>(need);
     }
     if (coll != base) ucol_close(coll);
@@ -126,24 +132,22 @@ void makeTextKeys(const grid_detail::TextStore& text, const std::vector<quint8>&
   }
   for (auto& th : pool) th.join();
   ucol_close(base);
+  for (auto& mine : blocks)
+    for (auto& b : mine) out->arenas.push_back(std::move(b));
   const uint8_t* model = nullptr;  // a key made, which every other is held against
   uint32_t shared = 0;
-  for (size_t t = 0; t < threads; ++t) {
-    const size_t from = t * chunk, to = std::min(n, from + chunk);
-    for (size_t x = from; x < to; ++x) {
-      const size_t i = at(x);
-      out->ptr[i] = out->arenas[t].data() + offsets[t][x - from];
-      const uint32_t l = out->len[i];
-      if (l == 0) continue;
-      if (!model) {
-        model = out->ptr[i];
-        shared = l;
-      }
-      uint32_t k = 0;
-      const uint32_t most = std::min(shared, l);
-      while (k < most && out->ptr[i][k] == model[k]) ++k;
-      shared = k;
+  for (size_t x = 0; x < n; ++x) {
+    const size_t i = at(x);
+    const uint32_t l = out->len[i];
+    if (l == 0) continue;
+    if (!model) {
+      model = out->ptr[i];
+      shared = l;
     }
+    uint32_t k = 0;
+    const uint32_t most = std::min(shared, l);
+    while (k < most && out->ptr[i][k] == model[k]) ++k;
+    shared = k;
   }
   out->shared = shared;
   for (size_t x = 0; x < n; ++x) {
