@@ -41,7 +41,7 @@ void writeLines(const QString& path, const std::vector<QString>& lines) {
 
 struct Fixture {
   QTemporaryDir dir;
-  QString listPath, gridPath;
+  QString listPath, gridPath, gridRowsPath;
   std::vector<std::vector<std::optional<QString>>> gridRows;
 
   explicit Fixture(int rows) {
@@ -67,6 +67,14 @@ struct Fixture {
     gridPath = dir.filePath(QStringLiteral("grid.txt"));
     writeLines(listPath, list);
     writeLines(gridPath, grid);
+    // The grid's rows as a text the grid imports: xh, ypath, filey, then empty cells.
+    std::vector<QString> rowLines;
+    rowLines.reserve(size_t(rows));
+    for (int i = 0; i < rows; ++i)
+      rowLines.push_back(QString::number(i + 1) + QStringLiteral("\t/data/photos/\t") + grid[size_t(i)] +
+                         QStringLiteral("\t\t\t\t"));
+    gridRowsPath = dir.filePath(QStringLiteral("rows.txt"));
+    writeLines(gridRowsPath, rowLines);
   }
 };
 
@@ -147,6 +155,16 @@ void BM_NameListMatchVsSortJoin(benchmark::State& state) {
   if (mem.open(QIODevice::ReadOnly))
     for (const QByteArray& line : mem.readAll().split('\n')) most = std::max(most, line.trimmed().toLong());
   state.counters["tool_peak_mib"] = most / 1024.0;
+  // Ours whole: a process that fills its grid from a file and then runs the match.
+  state.counters["ours_whole_peak_mib"] = benchsupport::childPeakGrowthMiB([&] {
+    static platform::DataWindow* whole = nullptr;  // alive at the end of the work
+    whole = new platform::DataWindow;
+    whole->setDataObject(QStringLiteral("frn1"), benchsupport::frn1Columns());
+    whole->ImportFile(fx.gridRowsPath);
+    const auto list = file_rename::readNameList(fx.listPath);
+    file_rename::markListedRows(*whole, *list, QString());
+    file_rename::keepFoundRows(*whole);
+  });
   // Ours: what the match adds to a process whose grid already holds the rows, as the
   // window's grid holds them before the button is pressed.
   platform::DataWindow dw;
