@@ -80,8 +80,10 @@ QStringView lineNameView(QStringView line) {
 }
 
 // The names of a text list read whole: every line of `text`, its "\r" before the "\n"
-// dropped, as namesFromLines takes it.
-std::vector<QString> namesFromText(QStringView text) {
+// dropped, as namesFromLines takes it. The names stand on the characters of `storage`, which
+// must outlive them.
+std::vector<QString> namesFromText(const QString& storage) {
+  const QStringView text(storage);
   std::vector<QString> names;
   names.reserve(static_cast<size_t>(text.count(u'\n')) + 1);
   qsizetype at = 0;
@@ -91,7 +93,7 @@ std::vector<QString> namesFromText(QStringView text) {
     QStringView line = text.sliced(at, end - at);
     if (line.endsWith(u'\r')) line.chop(1);
     const QStringView name = lineNameView(line);
-    if (!name.isEmpty()) names.push_back(name.toString());
+    if (!name.isEmpty()) names.push_back(QString::fromRawData(name.data(), name.size()));
     at = end + 1;
   }
   return names;
@@ -123,9 +125,8 @@ std::optional<NameList> readNameList(const QString& path) {
   }
   // Decoded once and cut into names in place: a million lines are not split into a
   // list of lines first.
-  QString text;
-  if (!platform::readTextFile(path, &text)) return std::nullopt;
-  list.names = namesFromText(text);
+  if (!platform::readTextFile(path, &list.storage)) return std::nullopt;
+  list.names = namesFromText(list.storage);
   return list;
 }
 

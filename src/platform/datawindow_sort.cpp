@@ -50,10 +50,16 @@ struct TextKeys {
   std::vector<std::vector<uint8_t>> arenas;
   std::vector<const uint8_t*> ptr;
   std::vector<uint32_t> len;
-  // The eight key bytes after those every key shares, big-endian, for quick compares: a
-  // list whose names all begin alike would otherwise find its prefixes all equal.
-  std::vector<uint64_t> prefix;
   uint32_t shared = 0;  // leading bytes every key made shares
+  // The eight key bytes after those every key shares, big-endian, for quick compares: a
+  // list whose names all begin alike would otherwise find its prefixes all equal. 0 for
+  // a key not made (a null).
+  uint64_t prefix(size_t i) const {
+    uint64_t p = 0;
+    const uint32_t l = len[i];
+    for (uint32_t k = shared; k < shared + 8; ++k) p = (p << 8) | (k < l ? ptr[i][k] : 0);
+    return p;
+  }
 };
 
 UCollator* openChineseCollator() {
@@ -70,7 +76,6 @@ void makeTextKeys(const grid_detail::TextStore& text, const std::vector<quint8>&
                   TextKeys* out) {
   out->ptr.assign(ids.size(), nullptr);
   out->len.assign(ids.size(), 0);
-  out->prefix.assign(ids.size(), 0);
   const size_t n = only ? only->size() : ids.size();
   const auto at = [only](size_t x) { return only ? (*only)[x] : x; };
   UCollator* base = openChineseCollator();
@@ -150,13 +155,6 @@ void makeTextKeys(const grid_detail::TextStore& text, const std::vector<quint8>&
     shared = k;
   }
   out->shared = shared;
-  for (size_t x = 0; x < n; ++x) {
-    const size_t i = at(x);
-    uint64_t p = 0;
-    const uint32_t l = out->len[i];
-    for (uint32_t k = shared; k < shared + 8; ++k) p = (p << 8) | (k < l ? out->ptr[i][k] : 0);
-    out->prefix[i] = p;
-  }
 }
 
 }  // namespace
@@ -192,10 +190,9 @@ int GridData::Sort() {
     switch (k.col->type) {
       case ColumnType::String: {
         const TextKeys& t = k.text;
-        if (t.prefix[a] != t.prefix[b]) return t.prefix[a] < t.prefix[b] ? -1 : 1;
-        // Equal so far: the shared bytes and the eight after them. A key ends in its only
-        // zero byte, so two keys with one end inside these bytes are of one length.
-        const uint32_t la = t.len[a], lb = t.len[b], seen = t.shared + 8;
+        // Past the bytes every key shares. A key ends in its only zero byte, so a key that
+        // ends among the shared bytes is of the one length every key has.
+        const uint32_t la = t.len[a], lb = t.len[b], seen = t.shared;
         if (la > seen && lb > seen) {
           const int c = std::memcmp(t.ptr[a] + seen, t.ptr[b] + seen, std::min(la, lb) - seen);
           if (c != 0) return c < 0 ? -1 : 1;
@@ -221,16 +218,21 @@ int GridData::Sort() {
   };
   // Each row's record carries the first eight bytes of its first text key, so that most
   // comparisons touch nothing but the records (a null's record is 0, below every key).
+  // Twelve bytes, not sixteen: a million rows sort in two arrays of these.
   struct Rec {
-    uint64_t prefix;
-    uint32_t pos;
+    uint32_t hi, lo, pos;
+    uint64_t prefix() const { return uint64_t(hi) << 32 | lo; }
   };
   std::vector<Rec> recs(n);
   const Key& first = keys.front();
   const bool byPrefix = first.col->type == ColumnType::String;
-  for (uint32_t i = 0; i < n; ++i) recs[i] = {byPrefix ? first.text.prefix[i] : 0, i};
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint64_t p = byPrefix ? first.text.prefix(i) : 0;
+    recs[i] = {uint32_t(p >> 32), uint32_t(p), i};
+  }
   auto less = [&](const Rec& a, const Rec& b) {
-    if (a.prefix != b.prefix) return first.asc ? a.prefix < b.prefix : a.prefix > b.prefix;
+    const uint64_t pa = a.prefix(), pb = b.prefix();
+    if (pa != pb) return first.asc ? pa < pb : pa > pb;
     for (size_t i = 0; i < used; ++i) {
       const Key& k = keys[i];
       const int c = cmpKey(k, a.pos, b.pos);
@@ -304,7 +306,7 @@ int GridData::Sort() {
           n < 50000 ? 1 : std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
       const auto look = [&](size_t from, size_t to) {
         for (size_t i = std::max<size_t>(from, 1); i < to; ++i)
-          sameAsLast[i] = recs[i].prefix == recs[i - 1].prefix && cmpKey(first, recs[i - 1].pos, recs[i].pos) == 0;
+          sameAsLast[i] = recs[i].prefix() == recs[i - 1].prefix() && cmpKey(first, recs[i - 1].pos, recs[i].pos) == 0;
       };
       std::vector<std::thread> pool;
       for (size_t t = 1; t < parts; ++t) pool.emplace_back(look, n * t / parts, n * (t + 1) / parts);
