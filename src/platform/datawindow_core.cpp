@@ -92,14 +92,20 @@ void GridData::appendColumns(std::vector<std::vector<Column>>&& pieces, qsizetyp
   } else {
     rows_.settle();
   }
+  // Column by column, each piece given back as soon as its cells are over: the rows are
+  // held about once while they go in, not twice.
   for (size_t c = 0; c < cols_.size(); ++c) {
     Column& col = cols_[c];
-    if (col.size() == 0 && pieces.size() == 1) {
-      col = std::move(pieces.front()[c]);
-      continue;
+    size_t k = 0;
+    if (col.size() == 0 && !pieces.empty()) col = std::move(pieces[k++][c]);
+    qsizetype more = 0;
+    for (size_t j = k; j < pieces.size(); ++j) more += pieces[j][c].size();
+    if (more == 0) continue;
+    col.reserveMore(more);
+    for (; k < pieces.size(); ++k) {
+      col.appendFrom(std::move(pieces[k][c]));
+      pieces[k][c] = Column(col.type);
     }
-    col.reserveMore(rows);
-    for (std::vector<Column>& piece : pieces) col.appendFrom(std::move(piece[c]));
   }
   rows_.appendNew(rows);
 }
