@@ -155,6 +155,13 @@ void BM_NameListMatchVsSortJoin(benchmark::State& state) {
   if (mem.open(QIODevice::ReadOnly))
     for (const QByteArray& line : mem.readAll().split('\n')) most = std::max(most, line.trimmed().toLong());
   state.counters["tool_peak_mib"] = most / 1024.0;
+  // The grid alone, filled from the same file: what the window holds before the match.
+  state.counters["grid_whole_peak_mib"] = benchsupport::childPeakGrowthMiB([&] {
+    static platform::DataWindow* alone = nullptr;  // alive at the end of the work
+    alone = new platform::DataWindow;
+    alone->setDataObject(QStringLiteral("frn1"), benchsupport::frn1Columns());
+    alone->ImportFile(fx.gridRowsPath);
+  });
   // Ours whole: a process that fills its grid from a file and then runs the match.
   state.counters["ours_whole_peak_mib"] = benchsupport::childPeakGrowthMiB([&] {
     static platform::DataWindow* whole = nullptr;  // alive at the end of the work
