@@ -89,7 +89,6 @@ struct Keys {
   const std::vector<qsizetype>* kept = nullptr;
   KeyColumn mdCol, zsCol;
   std::vector<quint8> usable;  // 1: no key null; 2: a name without a second key
-  std::vector<size_t> nameHash;  // two keys only: the name's own hash
   std::vector<size_t> fullHash;  // of all keys (one key: the name's)
   QStringView md(size_t i) const { return mdCol.text((*kept)[i]); }
   QStringView zs(size_t i) const { return zsCol.text((*kept)[i]); }
@@ -101,7 +100,6 @@ Keys readKeys(const std::vector<qsizetype>& kept, const KeyColumn& md, const Key
   k.mdCol = md;
   k.zsCol = zs;
   k.usable.resize(kept.size());
-  if (two) k.nameHash.resize(kept.size());
   k.fullHash.resize(kept.size());
   inSlices(kept.size(), [&](size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) {
@@ -110,7 +108,6 @@ Keys readKeys(const std::vector<qsizetype>& kept, const KeyColumn& md, const Key
       const size_t name = keyHash(md.text(id));
       k.fullHash[i] = name;
       if (two) {
-        k.nameHash[i] = name;
         if (zs.isNull(id)) {
           k.usable[i] = 2;  // a name without a second key: pass 2 only
           continue;
@@ -121,6 +118,16 @@ Keys readKeys(const std::vector<qsizetype>& kept, const KeyColumn& md, const Key
     }
   });
   return k;
+}
+
+// The names' own hashes of the rows that have a name (the two-key check's second pass).
+std::vector<size_t> nameHashes(const Keys& k) {
+  std::vector<size_t> h(k.usable.size());
+  inSlices(h.size(), [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+      if (k.usable[i]) h[i] = keyHash(k.md(i));
+  });
+  return h;
 }
 
 void setResult(DataWindow& dw, int jg, const QString& text) {
@@ -203,7 +210,7 @@ CheckOutcome checkLists(DataWindow& list1, DataWindow& list2, DataWindow& dup1, 
   const KeyColumn zs1 = twoKeys ? keyColumn(list1, "zs") : KeyColumn{};
   const KeyColumn zs2 = twoKeys ? keyColumn(list2, "zs") : KeyColumn{};
 
-  const Keys k1 = readKeys(kept1, md1, zs1, twoKeys), k2 = readKeys(kept2, md2, zs2, twoKeys);
+  Keys k1 = readKeys(kept1, md1, zs1, twoKeys), k2 = readKeys(kept2, md2, zs2, twoKeys);
   // How far ahead of its use a slot is asked for.
   constexpr size_t kAhead = 16;
 
@@ -242,13 +249,18 @@ CheckOutcome checkLists(DataWindow& list1, DataWindow& list2, DataWindow& dup1, 
   // order, each taken by the first list-1 row still unpaired that asks for its name.
   std::vector<qint32> byName(twoKeys ? kept1.size() : 0, -1);
   if (twoKeys) {
+    // The full keys' hashes are done with: their memory serves the names' hashes, one list
+    // at a time.
+    std::vector<size_t>().swap(k1.fullHash);
+    std::vector<size_t>().swap(k2.fullHash);
     KeyIndex head(kept2.size());
     std::vector<qint32> first(kept2.size(), -1);  // by the key's position: first still free
     std::vector<qint32> next(kept2.size(), -1);
+    std::vector<size_t> nameHash = nameHashes(k2);
     for (size_t j = kept2.size(); j-- > 0;) {
-      if (j >= kAhead) head.prefetch(k2.nameHash[j - kAhead]);
+      if (j >= kAhead) head.prefetch(nameHash[j - kAhead]);
       if (taken2[j] || k2.usable[j] == 0) continue;
-      const size_t h = k2.nameHash[j];
+      const size_t h = nameHash[j];
       KeyIndex::Slot& s = head.slot(h, [&](qsizetype o) { return k2.md(size_t(o)) == k2.md(j); });
       if (s.key < 0) {
         s = KeyIndex::make(h, qsizetype(j));
@@ -257,11 +269,13 @@ CheckOutcome checkLists(DataWindow& list1, DataWindow& list2, DataWindow& dup1, 
       }
       first[size_t(s.key)] = qint32(j);
     }
+    std::vector<size_t>().swap(nameHash);
+    nameHash = nameHashes(k1);
     for (size_t i = 0; i < kept1.size(); ++i) {
-      if (i + kAhead < kept1.size()) head.prefetch(k1.nameHash[i + kAhead]);
+      if (i + kAhead < kept1.size()) head.prefetch(nameHash[i + kAhead]);
       if (partner[i] >= 0 || k1.usable[i] == 0) continue;
       const KeyIndex::Slot& s =
-          head.find(k1.nameHash[i], [&](qsizetype o) { return k2.md(size_t(o)) == k1.md(i); });
+          head.find(nameHash[i], [&](qsizetype o) { return k2.md(size_t(o)) == k1.md(i); });
       if (s.key < 0 || first[size_t(s.key)] < 0) continue;
       const qsizetype j = first[size_t(s.key)];
       byName[i] = qint32(j);
