@@ -238,7 +238,9 @@ int GridData::Sort() {
       const int c = cmpKey(k, a.pos, b.pos);
       if (c != 0) return k.asc ? c < 0 : c > 0;
     }
-    return false;
+    // Rows equal on every key keep their order: with the position as the last key the
+    // order is total, and a sort that needs no buffer of its own gives the stable result.
+    return a.pos < b.pos;
   };
   // Runs side by side, then merged pairwise; both steps keep equal rows in their order.
   const auto sortAll = [&] {
@@ -249,8 +251,8 @@ int GridData::Sort() {
     {
       std::vector<std::thread> pool;
       for (size_t t = 1; t < runs; ++t)
-        pool.emplace_back([&, t] { std::stable_sort(recs.begin() + bounds[t], recs.begin() + bounds[t + 1], less); });
-      std::stable_sort(recs.begin(), recs.begin() + bounds[1], less);
+        pool.emplace_back([&, t] { std::sort(recs.begin() + bounds[t], recs.begin() + bounds[t + 1], less); });
+      std::sort(recs.begin(), recs.begin() + bounds[1], less);
       for (auto& th : pool) th.join();
     }
     // Runs are merged pairwise, round by round; each merge is cut into pieces done side by
@@ -331,7 +333,7 @@ int GridData::Sort() {
     if (again) {
       sortAll();
     } else {
-      for (const auto& [from, to] : ties) std::stable_sort(recs.begin() + from, recs.begin() + to, less);
+      for (const auto& [from, to] : ties) std::sort(recs.begin() + from, recs.begin() + to, less);
     }
   }
   std::vector<qsizetype> sorted(n);
