@@ -8,9 +8,9 @@
 // (the pairs). The outputs are compared, so that neither side skips work.
 //
 // Counters: ours_ms and tools_ms (medians), ratio (median over pairs of runs of ours /
-// the tools', each of our runs beside a run of the tools), ours_peak_mib (the peak growth
-// of a process doing the whole job once) and tools_peak_mib (the largest peak of any one
-// tool process).
+// the tools', each of our runs beside a run of the tools), ours_peak_mib (the peak of a
+// fresh process of this program doing the whole job once, `--job`) and tools_peak_mib
+// (the largest peak of any one tool process), both as /usr/bin/time gives them.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -28,6 +30,7 @@
 #include "list_check/name_check.h"
 #include "platform/datawindow.h"
 #include "platform/fakes/fake_services.h"
+#include "platform/memory.h"
 #include "platform/services.h"
 
 namespace {
@@ -126,15 +129,16 @@ struct Counts {
 
 // "导入文件" into list 1, "导入文件" into list 2, "核对名单", answering each dialog as the
 // user would.
-Counts runJob(Window& w, const Fixture& fx, platform::fakes::FakeDialogs& dialogs) {
+Counts runJob(Window& w, const QString& l1, const QString& l2,
+              platform::fakes::FakeDialogs& dialogs) {
   const QString full = list_check::initialResult(w.lists.keys) == QStringLiteral("全不同")
                            ? QStringLiteral("全相同")
                            : QStringLiteral("相同");
-  dialogs.answerOpen(fx.l1);
+  dialogs.answerOpen(l1);
   dialogs.answerBox(1);
   w.rb_1.setChecked(true);
   list_check::importFile(w.lists, QStringLiteral("1"), QStringLiteral("1"));
-  dialogs.answerOpen(fx.l2);
+  dialogs.answerOpen(l2);
   dialogs.answerBox(1);
   w.rb_1.setChecked(false);
   list_check::importFile(w.lists, QStringLiteral("1"), QStringLiteral("1"));
@@ -161,8 +165,8 @@ QString toolScript(const Fixture& fx, const QString& d) {
       .arg(d, t, fx.l1, fx.l2);
 }
 
-double largestToolPeakMiB(const QString& d) {
-  QFile f(d + QStringLiteral("/mem"));
+double largestPeakMiB(const QString& file) {
+  QFile f(file);
   if (!f.open(QIODevice::ReadOnly)) return -1;
   long most = 0;
   for (const QByteArray& line : f.readAll().split('\n')) most = std::max(most, line.trimmed().toLong());
@@ -190,7 +194,7 @@ void BM_CheckJobVsTools(benchmark::State& state) {
     {
       Window w(keys);
       const auto t0 = Clock::now();
-      ours = runJob(w, fx, fake);
+      ours = runJob(w, fx.l1, fx.l2, fake);
       s = secondsSince(t0);
     }
     const double t = benchsupport::timeCommand(toolScript(fx, d));
@@ -208,18 +212,38 @@ void BM_CheckJobVsTools(benchmark::State& state) {
   pairs.report(state);
   state.counters["pairs"] = double(ours.pairs);
   state.counters["set_aside"] = double(ours.set1 + ours.set2);
-  state.counters["tools_peak_mib"] = largestToolPeakMiB(d);
-  state.counters["ours_peak_mib"] = benchsupport::childPeakGrowthMiB([&] {
-    static Window* kept = nullptr;  // alive at the end, as the window holds its lists
-    kept = new Window(keys);
-    runJob(*kept, fx, fake);
-  });
+  state.counters["tools_peak_mib"] = largestPeakMiB(d + QStringLiteral("/mem"));
+  const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+  benchsupport::timeCommand(QStringLiteral("rm -f '%1/ours_mem'; /usr/bin/time -o '%1/ours_mem' -f %M '%2' "
+                                           "--job '%3' '%4' %5 > /dev/null")
+                                .arg(d, self, fx.l1, fx.l2, two ? QStringLiteral("2") : QStringLiteral("1")));
+  state.counters["ours_peak_mib"] = largestPeakMiB(d + QStringLiteral("/ours_mem"));
 }
 BENCHMARK(BM_CheckJobVsTools)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->ArgNames({"rows", "two_keys"})
     ->Args({1000000, 0})->Args({1000000, 1})->Args({4000000, 0})->Args({4000000, 1})
     ->Iterations(5);
 
+// `--job L1 L2 KEYS`: the whole job once in this process, for its peak memory.
+int runJobOnce(int argc, char** argv) {
+  platform::setUpMemory();  // as the program's start sets it
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  platform::Services::setDialogs(std::make_unique<platform::fakes::FakeDialogs>([](const QString& what) {
+    std::fprintf(stderr, "unscripted dialog: %s\n", qPrintable(what));
+    std::exit(2);
+  }));
+  auto& fake = static_cast<platform::fakes::FakeDialogs&>(platform::Services::dialogs());
+  const CheckKeys keys = std::atoi(argv[4]) == 2 ? CheckKeys::NameAndSecond : CheckKeys::Name;
+  Window w(keys);
+  const Counts c = runJob(w, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), fake);
+  std::printf("%lld %lld %lld\n", (long long)c.set1, (long long)c.set2, (long long)c.pairs);
+  return 0;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { return benchsupport::runOffscreen(argc, argv); }
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--job") == 0) return runJobOnce(argc, argv);
+  return benchsupport::runOffscreen(argc, argv);
+}
