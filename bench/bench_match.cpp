@@ -5,7 +5,9 @@
 // the counters give the phases, the tool's time and the ratio ours / tool (below 1: we
 // are faster). Each of our runs is paired with a run of the tool right beside it and
 // `ratio` is the median of the pairs' ratios, so a busy machine slows both sides of a
-// pair alike instead of moving the figure.
+// pair alike instead of moving the figure. Peak memory: tool_peak_mib (the largest tool
+// process), ours_peak_mib (what the match adds to a process whose grid holds the rows) and
+// the peaks of fresh processes filling the grid alone and filling it and matching.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -16,12 +18,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 
 #include "file_rename/list_match.h"
 #include "bench_support.h"
 #include "platform/datawindow.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -155,23 +159,17 @@ void BM_NameListMatchVsSortJoin(benchmark::State& state) {
   if (mem.open(QIODevice::ReadOnly))
     for (const QByteArray& line : mem.readAll().split('\n')) most = std::max(most, line.trimmed().toLong());
   state.counters["tool_peak_mib"] = most / 1024.0;
-  // The grid alone, filled from the same file: what the window holds before the match.
-  state.counters["grid_whole_peak_mib"] = benchsupport::childPeakGrowthMiB([&] {
-    static platform::DataWindow* alone = nullptr;  // alive at the end of the work
-    alone = new platform::DataWindow;
-    alone->setDataObject(QStringLiteral("frn1"), benchsupport::frn1Columns());
-    alone->ImportFile(fx.gridRowsPath);
-  });
-  // Ours whole: a process that fills its grid from a file and then runs the match.
-  state.counters["ours_whole_peak_mib"] = benchsupport::childPeakGrowthMiB([&] {
-    static platform::DataWindow* whole = nullptr;  // alive at the end of the work
-    whole = new platform::DataWindow;
-    whole->setDataObject(QStringLiteral("frn1"), benchsupport::frn1Columns());
-    whole->ImportFile(fx.gridRowsPath);
-    const auto list = file_rename::readNameList(fx.listPath);
-    file_rename::markListedRows(*whole, *list, QString());
-    file_rename::keepFoundRows(*whole);
-  });
+  // Fresh processes of this program (`--job`), measured as the tools are: the grid alone
+  // filled from a file, and the grid filled and then matched.
+  const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+  const auto processPeak = [&](const char* what) {
+    timeCommand(QStringLiteral("/usr/bin/time -o '%1/ours_mem' -f %M '%2' --job %3 '%4' '%5' > /dev/null")
+                    .arg(d, self, QLatin1String(what), fx.gridRowsPath, fx.listPath));
+    QFile f(d + QStringLiteral("/ours_mem"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLong() / 1024.0 : -1.0;
+  };
+  state.counters["grid_process_peak_mib"] = processPeak("grid");
+  state.counters["ours_process_peak_mib"] = processPeak("match");
   // Ours: what the match adds to a process whose grid already holds the rows, as the
   // window's grid holds them before the button is pressed.
   platform::DataWindow dw;
@@ -189,6 +187,28 @@ BENCHMARK(BM_NameListMatchVsSortJoin)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_NameListMatchVsSortJoin)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Arg(4000000)->Iterations(3);
 
+// `--job grid|match ROWS LIST`: the grid filled from ROWS, then (match) the list matched,
+// once in this process, for its peak memory.
+int runJobOnce(int argc, char** argv) {
+  platform::setUpMemory();  // as the program's start sets it
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  platform::DataWindow dw;
+  dw.setDataObject(QStringLiteral("frn1"), benchsupport::frn1Columns());
+  dw.ImportFile(QString::fromLocal8Bit(argv[3]));
+  if (std::strcmp(argv[2], "match") == 0) {
+    const auto list = file_rename::readNameList(QString::fromLocal8Bit(argv[4]));
+    if (!list) return 1;
+    file_rename::markListedRows(dw, *list, QString());
+    file_rename::keepFoundRows(dw);
+  }
+  std::printf("%lld\n", (long long)dw.RowCount());
+  return 0;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { return benchsupport::runOffscreen(argc, argv); }
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--job") == 0) return runJobOnce(argc, argv);
+  return benchsupport::runOffscreen(argc, argv);
+}
