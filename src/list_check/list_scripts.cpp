@@ -126,9 +126,10 @@ void importFile(const CheckLists& lists, const QString& rowText, const QString& 
   const bool two = lists.keys == CheckKeys::NameAndSecond;
   DataWindow& dw = lists.chosen();
   if (choice.path.right(3).toUpper() == QLatin1String("TXT")) {
-    dw.SetRedraw(false);
-    const qsizetype added = dw.ImportFile(choice.path);
-    dw.SetRedraw(true);
+    const qsizetype added = [&] {
+      const platform::RedrawPause quiet(dw);
+      return dw.ImportFile(choice.path);
+    }();
     if (added < 0) {
       tell(kTip, dw.lastImportError().describe());
       return;
@@ -141,9 +142,10 @@ void importFile(const CheckLists& lists, const QString& rowText, const QString& 
     }
     auto rows = readSheetColumns(choice.path, startRow, column, two, lists.window);
     if (!rows) return;
-    dw.SetRedraw(false);
-    const qsizetype added = dw.ImportRows(std::move(*rows));
-    dw.SetRedraw(true);
+    const qsizetype added = [&] {
+      const platform::RedrawPause quiet(dw);
+      return dw.ImportRows(std::move(*rows));
+    }();
     if (added < 0) {
       tell(kTip, dw.lastImportError().describe());
       return;
