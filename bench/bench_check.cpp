@@ -1,16 +1,27 @@
-// The name-list check at full size: two lists of n names each (n = 100,000, 1,000,000 and
-// 4,000,000), half of list 1's names also in list 2 and one row in fifty a repeat, checked
-// on one key and on two keys, against `LC_ALL=C sort` of both lists and `join` of the two
-// sorted files on the same data in the same run. The benchmark's time is the check alone
-// (sort, set aside the repeats, pair, write the results), the lists being in their grids
-// already; `ratio` is the median over pairs of runs of ours / the tools' (below 1: we are
-// faster), each of our runs paired with a run of the tools right beside it.
+// The name-list check as the user waits for it: two text lists of n names each (n =
+// 1,000,000 and 4,000,000; one row in fifty a repeat, half of list 1's names also in list
+// 2), each imported with "导入文件" into its list, then "核对名单", through the routines the
+// check windows' buttons run (scripted dialogs), on one key (w_htmd) and on two
+// (w_htmd1). Against it, in the same run, the tools that compute the same from the same
+// files: `LC_ALL=C sort` of each list, `uniq` of each, `comm -23` of each sorted list
+// against its unique lines (the repeats set aside) and `comm` of the two unique lists
+// (the pairs). The outputs are compared, so that neither side skips work.
+//
+// Counters: ours_ms and tools_ms (medians), ratio (median over pairs of runs of ours /
+// the tools', each of our runs beside a run of the tools), ours_peak_mib (the peak of a
+// fresh process of this program doing the whole job once, `--job`) and tools_peak_mib
+// (the largest peak of any one tool process), both as /usr/bin/time gives them.
 
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -18,14 +29,15 @@
 #include "list_check/list_scripts.h"
 #include "list_check/name_check.h"
 #include "platform/datawindow.h"
+#include "platform/fakes/fake_services.h"
+#include "platform/memory.h"
+#include "platform/services.h"
 
 namespace {
 
 using benchsupport::Clock;
 using benchsupport::secondsSince;
-using benchsupport::timeCommand;
 using list_check::CheckKeys;
-using Rows = std::vector<std::vector<std::optional<QString>>>;
 
 QString name(int i) { return QStringLiteral("客户_%1").arg(i, 8, 10, QLatin1Char('0')); }
 QString place(int i) { return QStringLiteral("城区%1").arg(i % 7); }
@@ -38,11 +50,26 @@ void writeLines(const QString& path, const std::vector<QString>& lines) {
   if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) std::abort();
 }
 
+qint64 countLines(const QString& path, bool bothOnly = false) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray b = f.readAll();
+  if (!bothOnly) return b.count('\n');
+  // `comm`'s third column: lines that start with two tabs.
+  qint64 n = 0;
+  for (qsizetype at = 0; at < b.size();) {
+    if (b.size() - at > 1 && b[at] == '\t' && b[at + 1] == '\t') ++n;
+    const qsizetype nl = b.indexOf('\n', at);
+    at = nl < 0 ? b.size() : nl + 1;
+  }
+  return n;
+}
+
 struct Fixture {
   QTemporaryDir dir;
-  Rows rows1, rows2;  // md, zs, xh, jg
+  QString l1, l2;
 
-  Fixture(int n, bool twoKeys) {
+  Fixture(int n, bool twoKeys) : l1(dir.filePath("l1.txt")), l2(dir.filePath("l2.txt")) {
     std::mt19937 rng(7);
     std::vector<int> ids1(n), ids2(n);
     for (int i = 0; i < n; ++i) {
@@ -53,26 +80,14 @@ struct Fixture {
     }
     std::shuffle(ids1.begin(), ids1.end(), rng);
     std::shuffle(ids2.begin(), ids2.end(), rng);
-    std::vector<QString> lines1, lines2;
-    const QString initial = list_check::initialResult(twoKeys ? CheckKeys::NameAndSecond : CheckKeys::Name);
-    auto fill = [&](const std::vector<int>& ids, Rows& rows, std::vector<QString>& lines) {
-      rows.reserve(ids.size());
-      lines.reserve(ids.size());
-      for (size_t i = 0; i < ids.size(); ++i) {
-        const QString md = name(ids[i]);
-        if (twoKeys) {
-          rows.push_back({md, place(ids[i]), QString::number(i + 1), initial});
-          lines.push_back(md + u'|' + place(ids[i]));
-        } else {
-          rows.push_back({md, QString::number(i + 1), initial});
-          lines.push_back(md);
-        }
-      }
+    auto lines = [&](const std::vector<int>& ids) {
+      std::vector<QString> out;
+      out.reserve(ids.size());
+      for (int id : ids) out.push_back(twoKeys ? name(id) + u'\t' + place(id) : name(id));
+      return out;
     };
-    fill(ids1, rows1, lines1);
-    fill(ids2, rows2, lines2);
-    writeLines(dir.filePath("l1"), lines1);
-    writeLines(dir.filePath("l2"), lines2);
+    writeLines(l1, lines(ids1));
+    writeLines(l2, lines(ids2));
   }
 };
 
@@ -89,53 +104,146 @@ Fixture& fixture(int n, bool twoKeys) {
   return *f;
 }
 
-void BM_CheckVsSortJoin(benchmark::State& state) {
+// The two lists and their duplicate lists as a check window holds them.
+struct Window {
+  platform::DataWindow l1, l2, d1, d2;
+  QRadioButton rb_1;
+  QPushButton cb_4;
+  list_check::CheckLists lists;
+
+  explicit Window(CheckKeys keys) {
+    l1.setDataObject("l1", list_check::listColumns(keys, 1, 900, 150));
+    l2.setDataObject("l2", list_check::listColumns(keys, 2, 900, 150));
+    d1.setDataObject("d1", list_check::duplicateColumns(keys, 1, 700, 150));
+    d2.setDataObject("d2", list_check::duplicateColumns(keys, 2, 700, 150));
+    // Alone, the button would refuse to be cleared: the window's second button clears it.
+    rb_1.setAutoExclusive(false);
+    lists = list_check::CheckLists{&l1, &l2, &d1, &d2, &rb_1, nullptr, keys};
+  }
+};
+
+struct Counts {
+  qint64 set1 = 0, set2 = 0, pairs = 0;
+  bool operator==(const Counts&) const = default;
+};
+
+// "导入文件" into list 1, "导入文件" into list 2, "核对名单", answering each dialog as the
+// user would.
+Counts runJob(Window& w, const QString& l1, const QString& l2,
+              platform::fakes::FakeDialogs& dialogs) {
+  const QString full = list_check::initialResult(w.lists.keys) == QStringLiteral("全不同")
+                           ? QStringLiteral("全相同")
+                           : QStringLiteral("相同");
+  dialogs.answerOpen(l1);
+  dialogs.answerBox(1);
+  w.rb_1.setChecked(true);
+  list_check::importFile(w.lists, QStringLiteral("1"), QStringLiteral("1"));
+  dialogs.answerOpen(l2);
+  dialogs.answerBox(1);
+  w.rb_1.setChecked(false);
+  list_check::importFile(w.lists, QStringLiteral("1"), QStringLiteral("1"));
+  dialogs.answerBox(1);
+  list_check::runCheck(w.lists, &w.cb_4);
+  Counts c;
+  c.set1 = w.d1.RowCount();
+  c.set2 = w.d2.RowCount();
+  const int jg = w.l1.columnNumber(QStringLiteral("jg"));
+  for (qsizetype r = 1; r <= w.l1.RowCount(); ++r)
+    if (w.l1.GetItemString(r, jg) == full) ++c.pairs;
+  return c;
+}
+
+QString toolScript(const Fixture& fx, const QString& d) {
+  // Each tool a process of its own, timed with its peak memory into `d`/mem.
+  const QString t = QStringLiteral("/usr/bin/time -a -o '%1/mem' -f %M ").arg(d);
+  return QStringLiteral(
+             "export LC_ALL=C; rm -f '%1/mem'; "
+             "%2sort -o '%1/s1' '%3' && %2sort -o '%1/s2' '%4' && "
+             "%2uniq '%1/s1' '%1/u1' && %2uniq '%1/s2' '%1/u2' && "
+             "%2comm -23 '%1/s1' '%1/u1' > '%1/d1' && %2comm -23 '%1/s2' '%1/u2' > '%1/d2' && "
+             "%2comm '%1/u1' '%1/u2' > '%1/pairs'")
+      .arg(d, t, fx.l1, fx.l2);
+}
+
+double largestPeakMiB(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  long most = 0;
+  for (const QByteArray& line : f.readAll().split('\n')) most = std::max(most, line.trimmed().toLong());
+  return most / 1024.0;
+}
+
+void BM_CheckJobVsTools(benchmark::State& state) {
   const int n = int(state.range(0));
   const bool two = state.range(1) != 0;
   const CheckKeys keys = two ? CheckKeys::NameAndSecond : CheckKeys::Name;
   Fixture& fx = fixture(n, two);
   const QString d = fx.dir.path();
-  const QString tool = QStringLiteral(
-                           "export LC_ALL=C; sort -o '%1/s1' '%1/l1' && sort -o '%1/s2' '%1/l2' && "
-                           "join '%1/s1' '%1/s2' > '%1/hits'")
-                           .arg(d);
-  std::vector<double> ratios;
-  double ours = 0, toolTotal = 0;
-  qint64 paired = 0, setAside = 0;
+  bool failed = false;
+  auto dialogs = std::make_unique<platform::fakes::FakeDialogs>([&](const QString& what) {
+    failed = true;
+    state.SkipWithError(("unscripted dialog: " + what.toStdString()).c_str());
+  });
+  platform::fakes::FakeDialogs& fake = *dialogs;
+  platform::Services::setDialogs(std::move(dialogs));
+
+  benchsupport::Pairs pairs("tools");
+  Counts ours, tools;
   for (auto _ : state) {
-    platform::DataWindow l1, l2, d1, d2;
-    l1.setDataObject("l1", list_check::listColumns(keys, 1, 900, 150));
-    l2.setDataObject("l2", list_check::listColumns(keys, 2, 900, 150));
-    d1.setDataObject("d1", list_check::duplicateColumns(keys, 1, 700, 150));
-    d2.setDataObject("d2", list_check::duplicateColumns(keys, 2, 700, 150));
-    l1.ImportRows(fx.rows1);
-    l2.ImportRows(fx.rows2);
-    const auto t0 = Clock::now();
-    const list_check::CheckOutcome out = list_check::checkLists(l1, l2, d1, d2, keys);
-    const double s = secondsSince(t0);
-    state.SetIterationTime(s);
-    paired = out.pairedFull + out.pairedName;
-    setAside = out.setAside1 + out.setAside2;
-    const double t = timeCommand(tool);
-    ours += s;
-    toolTotal += t;
-    ratios.push_back(s / t);
+    double s = 0;
+    {
+      Window w(keys);
+      const auto t0 = Clock::now();
+      ours = runJob(w, fx.l1, fx.l2, fake);
+      s = secondsSince(t0);
+    }
+    const double t = benchsupport::timeCommand(toolScript(fx, d));
+    tools = {countLines(d + "/d1"), countLines(d + "/d2"), countLines(d + "/pairs", true)};
+    if (failed) return;
+    if (!(ours == tools)) {
+      std::fprintf(stderr, "ours %lld %lld %lld, tools %lld %lld %lld\n", (long long)ours.set1,
+                   (long long)ours.set2, (long long)ours.pairs, (long long)tools.set1,
+                   (long long)tools.set2, (long long)tools.pairs);
+      state.SkipWithError("ours and the tools disagree");
+      return;
+    }
+    pairs.add(state, s, t);
   }
-  std::sort(ratios.begin(), ratios.end());
-  const double iters = double(state.iterations());
-  state.counters["paired"] = double(paired);
-  state.counters["set_aside"] = double(setAside);
-  state.counters["sort_join_ms"] = 1000.0 * toolTotal / iters;
-  state.counters["ratio"] = ratios[ratios.size() / 2];
-  state.counters["ratio_of_totals"] = ours / toolTotal;
+  pairs.report(state);
+  state.counters["pairs"] = double(ours.pairs);
+  state.counters["set_aside"] = double(ours.set1 + ours.set2);
+  state.counters["tools_peak_mib"] = largestPeakMiB(d + QStringLiteral("/mem"));
+  const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+  benchsupport::timeCommand(QStringLiteral("rm -f '%1/ours_mem'; /usr/bin/time -o '%1/ours_mem' -f %M '%2' "
+                                           "--job '%3' '%4' %5 > /dev/null")
+                                .arg(d, self, fx.l1, fx.l2, two ? QStringLiteral("2") : QStringLiteral("1")));
+  state.counters["ours_peak_mib"] = largestPeakMiB(d + QStringLiteral("/ours_mem"));
 }
-BENCHMARK(BM_CheckVsSortJoin)->UseManualTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_CheckJobVsTools)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->ArgNames({"rows", "two_keys"})
-    ->Args({100000, 0})->Args({1000000, 0})->Args({100000, 1})->Args({1000000, 1})->Iterations(5);
-BENCHMARK(BM_CheckVsSortJoin)->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->ArgNames({"rows", "two_keys"})
-    ->Args({4000000, 0})->Args({4000000, 1})->Iterations(3);
+    ->Args({1000000, 0})->Args({1000000, 1})->Args({4000000, 0})->Args({4000000, 1})
+    ->Iterations(5);
+
+// `--job L1 L2 KEYS`: the whole job once in this process, for its peak memory.
+int runJobOnce(int argc, char** argv) {
+  platform::setUpMemory();  // as the program's start sets it
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  platform::Services::setDialogs(std::make_unique<platform::fakes::FakeDialogs>([](const QString& what) {
+    std::fprintf(stderr, "unscripted dialog: %s\n", qPrintable(what));
+    std::exit(2);
+  }));
+  auto& fake = static_cast<platform::fakes::FakeDialogs&>(platform::Services::dialogs());
+  const CheckKeys keys = std::atoi(argv[4]) == 2 ? CheckKeys::NameAndSecond : CheckKeys::Name;
+  Window w(keys);
+  const Counts c = runJob(w, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), fake);
+  std::printf("%lld %lld %lld\n", (long long)c.set1, (long long)c.set2, (long long)c.pairs);
+  return 0;
+}
 
 }  // namespace
 
-int main(int argc, char** argv) { return benchsupport::runOffscreen(argc, argv); }
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--job") == 0) return runJobOnce(argc, argv);
+  return benchsupport::runOffscreen(argc, argv);
+}

@@ -5,7 +5,9 @@
 // the counters give the phases, the tool's time and the ratio ours / tool (below 1: we
 // are faster). Each of our runs is paired with a run of the tool right beside it and
 // `ratio` is the median of the pairs' ratios, so a busy machine slows both sides of a
-// pair alike instead of moving the figure.
+// pair alike instead of moving the figure. Peak memory: tool_peak_mib (the largest tool
+// process), ours_peak_mib (what the match adds to a process whose grid holds the rows) and
+// the peaks of fresh processes filling the grid alone and filling it and matching.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -16,12 +18,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 
 #include "file_rename/list_match.h"
 #include "bench_support.h"
 #include "platform/datawindow.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -41,7 +45,7 @@ void writeLines(const QString& path, const std::vector<QString>& lines) {
 
 struct Fixture {
   QTemporaryDir dir;
-  QString listPath, gridPath;
+  QString listPath, gridPath, gridRowsPath;
   std::vector<std::vector<std::optional<QString>>> gridRows;
 
   explicit Fixture(int rows) {
@@ -67,6 +71,14 @@ struct Fixture {
     gridPath = dir.filePath(QStringLiteral("grid.txt"));
     writeLines(listPath, list);
     writeLines(gridPath, grid);
+    // The grid's rows as a text the grid imports: xh, ypath, filey, then empty cells.
+    std::vector<QString> rowLines;
+    rowLines.reserve(size_t(rows));
+    for (int i = 0; i < rows; ++i)
+      rowLines.push_back(QString::number(i + 1) + QStringLiteral("\t/data/photos/\t") + grid[size_t(i)] +
+                         QStringLiteral("\t\t\t\t"));
+    gridRowsPath = dir.filePath(QStringLiteral("rows.txt"));
+    writeLines(gridRowsPath, rowLines);
   }
 };
 
@@ -133,12 +145,70 @@ void BM_NameListMatchVsSortJoin(benchmark::State& state) {
   state.counters["sort_join_ms"] = 1000.0 * toolTotal / n;
   state.counters["ratio"] = ratios[ratios.size() / 2];
   state.counters["ratio_of_totals"] = ours / toolTotal;
+  // Peak memory: of one tool process at most (sort or join), against the growth of a
+  // process holding the grid that then runs the match; the grid alone beside it.
+  const QString measured =
+      QStringLiteral("export LC_ALL=C; rm -f '%1/mem'; "
+                     "/usr/bin/time -a -o '%1/mem' -f %M sort -o '%1/l.s' '%2' && "
+                     "/usr/bin/time -a -o '%1/mem' -f %M sort -o '%1/g.s' '%3' && "
+                     "/usr/bin/time -a -o '%1/mem' -f %M join '%1/l.s' '%1/g.s' > '%1/hits'")
+          .arg(d, fx.listPath, fx.gridPath);
+  timeCommand(measured);
+  QFile mem(d + QStringLiteral("/mem"));
+  long most = 0;
+  if (mem.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : mem.readAll().split('\n')) most = std::max(most, line.trimmed().toLong());
+  state.counters["tool_peak_mib"] = most / 1024.0;
+  // Fresh processes of this program (`--job`), measured as the tools are: the grid alone
+  // filled from a file, and the grid filled and then matched.
+  const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+  const auto processPeak = [&](const char* what) {
+    timeCommand(QStringLiteral("/usr/bin/time -o '%1/ours_mem' -f %M '%2' --job %3 '%4' '%5' > /dev/null")
+                    .arg(d, self, QLatin1String(what), fx.gridRowsPath, fx.listPath));
+    QFile f(d + QStringLiteral("/ours_mem"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLong() / 1024.0 : -1.0;
+  };
+  state.counters["grid_process_peak_mib"] = processPeak("grid");
+  state.counters["ours_process_peak_mib"] = processPeak("match");
+  // Ours: what the match adds to a process whose grid already holds the rows, as the
+  // window's grid holds them before the button is pressed.
+  platform::DataWindow dw;
+  dw.setDataObject(QStringLiteral("frn1"), benchsupport::frn1Columns());
+  dw.ImportRows(fx.gridRows, false);
+  state.counters["ours_peak_mib"] = benchsupport::childPeakGrowthMiB([&] {
+    static std::optional<file_rename::NameList> list;  // alive at the end of the work
+    list = file_rename::readNameList(fx.listPath);
+    file_rename::markListedRows(dw, *list, QString());
+    file_rename::keepFoundRows(dw);
+  });
 }
 BENCHMARK(BM_NameListMatchVsSortJoin)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Arg(100000)->Arg(1000000)->Iterations(5);
 BENCHMARK(BM_NameListMatchVsSortJoin)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Arg(4000000)->Iterations(3);
 
+// `--job grid|match ROWS LIST`: the grid filled from ROWS, then (match) the list matched,
+// once in this process, for its peak memory.
+int runJobOnce(int argc, char** argv) {
+  platform::setUpMemory();  // as the program's start sets it
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  platform::DataWindow dw;
+  dw.setDataObject(QStringLiteral("frn1"), benchsupport::frn1Columns());
+  dw.ImportFile(QString::fromLocal8Bit(argv[3]));
+  if (std::strcmp(argv[2], "match") == 0) {
+    const auto list = file_rename::readNameList(QString::fromLocal8Bit(argv[4]));
+    if (!list) return 1;
+    file_rename::markListedRows(dw, *list, QString());
+    file_rename::keepFoundRows(dw);
+  }
+  std::printf("%lld\n", (long long)dw.RowCount());
+  return 0;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { return benchsupport::runOffscreen(argc, argv); }
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--job") == 0) return runJobOnce(argc, argv);
+  return benchsupport::runOffscreen(argc, argv);
+}

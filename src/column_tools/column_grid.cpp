@@ -16,21 +16,6 @@ namespace {
 constexpr int kA = 1, kB = 2;  // the columns of hmal
 const QString kTip = QStringLiteral("提示");
 
-// Redraw off for as long as it lives; the grid then shows what changed in one update.
-class RedrawPaused {
- public:
-  explicit RedrawPaused(DataWindow& dw) : dw_(dw), was_(dw.redraw()) { dw_.SetRedraw(false); }
-  ~RedrawPaused() {
-    if (was_) dw_.SetRedraw(true);
-  }
-  RedrawPaused(const RedrawPaused&) = delete;
-  RedrawPaused& operator=(const RedrawPaused&) = delete;
-
- private:
-  DataWindow& dw_;
-  bool was_;
-};
-
 QStringView separatorOf(const QString& text) { return trimBlanks(text); }
 
 }  // namespace
@@ -53,15 +38,15 @@ void setUpHmal(DataWindow& dw) {
 
 std::vector<TextCell> shownCells(const DataWindow& dw, int column) {
   const platform::GridData& g = dw.grid();
-  const platform::grid_detail::Column& c = g.cells()[size_t(column - 1)];
+  const platform::ColumnCells c = g.column(column);
   const std::vector<qsizetype>& ids = g.shownStorageRows();
   std::vector<TextCell> out;
   out.reserve(ids.size());
   for (qsizetype id : ids) {
-    if (c.null[size_t(id)])
+    if (c.isNull(id))
       out.emplace_back(std::nullopt);
     else
-      out.emplace_back(c.text[id]);
+      out.emplace_back(c.text(id));
   }
   return out;
 }
@@ -72,7 +57,7 @@ void f_unfilter(DataWindow& dw) {
 }
 
 void f_dup_filter(DataWindow& dw) {
-  RedrawPaused once(dw);
+  const platform::RedrawPause once(dw);
   f_unfilter(dw);
   dw.SetSort(QStringLiteral("al A"));
   dw.Sort();
@@ -109,13 +94,14 @@ qsizetype f_import_sheet(DataWindow& dw) {
       for (auto& field : row)
         if (!field) field = QStringLiteral("");
   }
-  if (rows.empty()) {
+  // Columns A and B empty all the way down would only add blank rows.
+  if (common::allBlank(rows)) {
     dialogs.MessageBox(kTip, QStringLiteral("没有可导入的内容"));
     return -1;
   }
   qsizetype added;
   {
-    RedrawPaused once(dw);
+    const platform::RedrawPause once(dw);
     added = dw.ImportRows(std::move(rows), false);
   }
   if (added < 0) {
@@ -136,14 +122,14 @@ bool f_merge_b(DataWindow& dw, const QString& separatorText) {
   }();
   const int limit = dw.columnDef(kB).limit;
   for (const MergedRun& run : runs) {
-    if (platform::grid_detail::overLimit(run.text, limit)) {
+    if (platform::overLimit(run.text, limit)) {
       Services::dialogs().MessageBox(
           kTip, QStringLiteral("合并后第%1行第%2列的内容超出列宽，未合并任何行").arg(run.first + 1).arg(kB));
       return false;
     }
   }
   {
-    RedrawPaused once(dw);
+    const platform::RedrawPause once(dw);
     for (const MergedRun& run : runs)
       for (qsizetype r = run.first; r < run.first + run.count; ++r) dw.SetItem(r + 1, kB, run.text);
   }
@@ -154,18 +140,14 @@ bool f_merge_b(DataWindow& dw, const QString& separatorText) {
 void f_split_a(const DataWindow& from, DataWindow& to, const QString& separatorText) {
   if (from.RowCount() < 1) return;
   const std::vector<TextCell> a = shownCells(from, kA), b = shownCells(from, kB);
-  std::vector<platform::grid_detail::Column> cols = to.grid().emptyColumns();
-  for (auto& c : cols) c.reserveMore(qsizetype(a.size()));
+  platform::NewRows rows = to.grid().newRows();
+  rows.reserve(qsizetype(a.size()));
   const QStringView empty(u"", 0);  // an empty B is the empty text, not no value
-  qsizetype count = 0;
   splitRows(a, b, separatorOf(separatorText), [&](const SplitRow& row) {
-    cols[kA - 1].appendField(TextCell(row.a));
-    cols[kB - 1].appendField(row.b ? TextCell(row.b->isNull() ? empty : *row.b) : std::nullopt);
-    ++count;
+    rows.append(kA, TextCell(row.a));
+    rows.append(kB, row.b ? TextCell(row.b->isNull() ? empty : *row.b) : std::nullopt);
   });
-  std::vector<std::vector<platform::grid_detail::Column>> pieces;
-  pieces.push_back(std::move(cols));
-  to.appendColumns(std::move(pieces), count, true);
+  to.appendRows(std::move(rows), true);
 }
 
 }  // namespace column_tools

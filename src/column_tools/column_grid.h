@@ -34,7 +34,8 @@ void f_dup_filter(platform::DataWindow& dw);
 // "1、导入文件": asks for a workbook and appends the rows of its active sheet, columns A
 // and B, after the grid's rows; within the sheet's columns an empty cell comes in as the
 // empty text, as a copy of the sheet's columns would carry it. A file that cannot be read,
-// an empty sheet and a value too long for its column are reported and change nothing.
+// a sheet whose columns A and B hold nothing, and a value too long for its column are reported
+// and change nothing.
 // Returns the rows added, or -1.
 qsizetype f_import_sheet(platform::DataWindow& dw);
 

@@ -51,11 +51,11 @@ void sayCannotOpen(const QString& path) {
 FolderRows::FolderRows(const platform::DataWindow& dw, const QString& seqColumn,
                        const QString& folderColumn, const QString& nameColumn,
                        const QString& subfolderColumn, bool fullPath)
-    : cols_(dw.grid().emptyColumns()),
-      roles_(cols_.size(), Role::None),
-      limits_(cols_.size(), 0),
+    : rows_(dw.grid().newRows()),
+      roles_(size_t(rows_.columnCount()), Role::None),
+      limits_(roles_.size(), 0),
       fullPath_(fullPath) {
-  for (size_t c = 0; c < cols_.size(); ++c) limits_[c] = dw.columnDef(int(c) + 1).limit;
+  for (size_t c = 0; c < limits_.size(); ++c) limits_[c] = dw.columnDef(int(c) + 1).limit;
   // In this order, so that a column named twice takes the later field.
   const std::pair<const QString*, Role> named[] = {{&seqColumn, Role::Seq},
                                                    {&folderColumn, Role::Folder},
@@ -70,7 +70,7 @@ FolderRows::FolderRows(const platform::DataWindow& dw, const QString& seqColumn,
 
 void FolderRows::refuse(size_t column) {
   refused_ = true;
-  refusedRow_ = rows_;
+  refusedRow_ = count_;
   refusedColumn_ = column + 1;
 }
 
@@ -80,12 +80,12 @@ QString FolderRows::refusal() const {
 }
 
 void FolderRows::field(size_t column, std::optional<QStringView> f) {
-  if (f && platform::grid_detail::overLimit(*f, limits_[column])) {
+  if (f && platform::overLimit(*f, limits_[column])) {
     refuse(column);
     return;
   }
   // The rows of one folder repeat its text; the column keeps that text once.
-  if (!cols_[column].appendField(f)) cols_[column].appendNull();
+  rows_.append(int(column) + 1, f);
 }
 
 void FolderRows::setSizeColumn(const platform::DataWindow& dw, const QString& column) {
@@ -96,17 +96,16 @@ void FolderRows::setSizeColumn(const platform::DataWindow& dw, const QString& co
 void FolderRows::add(qint64 xh, const QString& ypath, const std::optional<QString>& zml,
                      QStringView filey, qint64 size) {
   if (refused_) return;
-  ++rows_;
-  for (size_t c = 0; c < cols_.size(); ++c) {
+  ++count_;
+  for (size_t c = 0; c < roles_.size(); ++c) {
+    const int column = int(c) + 1;
     switch (roles_[c]) {
-      case Role::None: cols_[c].appendNull(); break;
+      case Role::None: rows_.appendNull(column); break;
       case Role::Seq: {
-        platform::grid_detail::Column& col = cols_[c];
         // A number column takes the number as it would take its text; only a column with
         // a limit needs to see that text.
-        if (col.isNumber() && limits_[c] == 0) {
-          col.appendNull();
-          col.store(col.size() - 1, platform::CellValue(xh), 0);
+        if (rows_.isNumber(column) && limits_[c] == 0) {
+          rows_.appendNumber(column, xh);
           break;
         }
         // The number as the text a window would put in, without a string per row.
@@ -120,11 +119,10 @@ void FolderRows::add(qint64 xh, const QString& ypath, const std::optional<QStrin
         } while (v);
         if (xh < 0) *--p = u'-';
         const QStringView text(p, end);
-        if (platform::grid_detail::overLimit(text, limits_[c])) {
+        if (platform::overLimit(text, limits_[c]))
           refuse(c);
-        } else if (!col.appendField(std::optional<QStringView>(text))) {
-          col.appendNull();
-        }
+        else
+          rows_.append(column, text);
         break;
       }
       case Role::Folder: field(c, QStringView(ypath)); break;
@@ -142,7 +140,7 @@ void FolderRows::add(qint64 xh, const QString& ypath, const std::optional<QStrin
       case Role::Subfolder: field(c, zml ? std::optional<QStringView>(*zml) : std::nullopt); break;
       case Role::Size:
         if (size < 0) {
-          cols_[c].appendNull();
+          rows_.appendNull(column);
         } else {
           const QString digits = QString::number(size);
           field(c, QStringView(digits));
@@ -154,11 +152,9 @@ void FolderRows::add(qint64 xh, const QString& ypath, const std::optional<QStrin
 
 bool FolderRows::appendTo(platform::DataWindow& dw, bool replace) {
   if (refused_) return false;
-  std::vector<std::vector<platform::grid_detail::Column>> pieces;
-  pieces.push_back(std::move(cols_));
-  dw.appendColumns(std::move(pieces), rows_, replace);
-  cols_ = dw.grid().emptyColumns();
-  rows_ = 0;
+  dw.appendRows(std::move(rows_), replace);
+  rows_ = dw.grid().newRows();
+  count_ = 0;
   return true;
 }
 
@@ -173,30 +169,42 @@ std::optional<QString> askListFile(const QString& extension, const QString& filt
   return choice.path;
 }
 
-namespace {
-
-// Reads the active sheet's rows through `readRow`; empty when the file cannot be read. The
-// window takes no input meanwhile.
-std::optional<std::vector<GridFields>> readListRows(const QString& path,
-                                                    const SheetRowReader& readRow,
-                                                    QWidget* window) {
+std::optional<SheetRows> readListRows(const QString& path, const SheetRowReader& readRow,
+                                      QWidget* window, bool countInStatus) {
   platform::EscMonitor busy(window);
   platform::Workbook book;
   if (!book.open(path) || !book.activeSheet()) return std::nullopt;
   const platform::Worksheet& sheet = *book.activeSheet();
-  std::vector<GridFields> rows;
+  SheetRows out;
+  out.sheetRows = sheet.rowCount();
   const QString counting = QStringLiteral("正在导入...");
   for (int k = 1;; ++k) {
     std::optional<GridFields> row = readRow(sheet, k);
     if (!row) break;
-    rows.push_back(std::move(*row));
-    if (showCount(k)) platform::SetMicroHelp(counting + QString::number(k));
+    out.rows.push_back(std::move(*row));
+    if (countInStatus && showCount(k)) platform::SetMicroHelp(counting + QString::number(k));
     if (k % 4096 == 0) platform::yieldEvents();
   }
-  return rows;
+  return out;
 }
 
-}  // namespace
+SheetRowReader sheetColumns(int firstRow, int column, int count) {
+  return [=](const platform::Worksheet& sheet, int k) -> std::optional<GridFields> {
+    const int r = firstRow + k - 1;
+    if (r > sheet.rowCount()) return std::nullopt;
+    GridFields row;
+    row.reserve(size_t(count));
+    for (int c = column; c < column + count; ++c) row.push_back(sheet.text(r, c));
+    return row;
+  };
+}
+
+bool allBlank(const std::vector<GridFields>& rows) {
+  for (const GridFields& row : rows)
+    for (const std::optional<QString>& f : row)
+      if (f && !f->isEmpty()) return false;
+  return true;
+}
 
 qsizetype f_import_excel(const ListImport& spec) {
   auto& dialogs = Services::dialogs();
@@ -205,17 +213,19 @@ qsizetype f_import_excel(const ListImport& spec) {
 
   bool noGuard = true;
   const QScopedValueRollback<bool> running(spec.running ? *spec.running : noGuard, false);
-  std::optional<std::vector<GridFields>> rows = readListRows(*path, spec.readRow, spec.window);
-  if (!rows) {
+  std::optional<SheetRows> read = readListRows(*path, spec.readRow, spec.window, true);
+  if (!read) {
     sayCannotOpen(*path);
     return -1;
   }
+  std::vector<GridFields>* rows = &read->rows;
 
   platform::DataWindow& dw = *spec.dw;
   const qsizetype count = static_cast<qsizetype>(rows->size());
-  dw.SetRedraw(false);
-  const qsizetype added = dw.ImportRows(std::move(*rows), !spec.append);
-  dw.SetRedraw(true);
+  const qsizetype added = [&] {
+    const platform::RedrawPause quiet(dw);
+    return dw.ImportRows(std::move(*rows), !spec.append);
+  }();
   platform::SetMicroHelp(QString());
   if (added < 0) {
     dialogs.MessageBox(kTip, dw.lastImportError().describe());
@@ -231,9 +241,10 @@ bool f_paste_import(platform::DataWindow& dw, bool append) {
     Services::dialogs().MessageBox(kTip, QStringLiteral("剪贴板中没有内容或不能粘贴"));
     return false;
   }
-  dw.SetRedraw(false);
-  const qsizetype added = dw.ImportString(text, 1, !append);
-  dw.SetRedraw(true);
+  const qsizetype added = [&] {
+    const platform::RedrawPause quiet(dw);
+    return dw.ImportString(text, 1, !append);
+  }();
   if (added < 0) {
     Services::dialogs().MessageBox(kTip, dw.lastImportError().describe());
     return false;
@@ -252,7 +263,7 @@ void f_delete_selected(platform::DataWindow& dw, QPushButton* button) {
     Services::dialogs().MessageBox(kTip, QStringLiteral("还没有导入"));
     return;
   }
-  dw.SetRedraw(false);
+  const platform::RedrawPause quiet(dw);
   QFont upright = button ? button->font() : QFont();
   if (button) {
     QFont italic = upright;
@@ -264,7 +275,6 @@ void f_delete_selected(platform::DataWindow& dw, QPushButton* button) {
     if (dw.IsSelected(i)) dw.DeleteRow(i);
   platform::SetMicroHelp(QStringLiteral("删除结束"));
   if (button) button->setFont(upright);
-  dw.SetRedraw(true);
 }
 
 void f_open_explorer(const QString& targetFolder, const QString& sourceFolder) {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/datawindow_storage.h"
+#include "platform/datawindow_core.h"
 
 class QPushButton;
 class QWidget;
@@ -26,6 +26,24 @@ using GridFields = std::vector<std::optional<QString>>;
 
 // Reads sheet row `k` (from 1) into grid fields; no value ends the import there.
 using SheetRowReader = std::function<std::optional<GridFields>(const platform::Worksheet&, int k)>;
+
+// The rows a reader gave, and how many rows the sheet has.
+struct SheetRows {
+  std::vector<GridFields> rows;
+  int sheetRows = 0;
+};
+// The one reader of a list workbook: its active sheet read through `readRow` from k = 1
+// until it gives no value, the whole file before any grid changes. The window takes no
+// input meanwhile; with `countInStatus` the status line counts the rows read. Nothing when
+// the file cannot be read.
+std::optional<SheetRows> readListRows(const QString& path, const SheetRowReader& readRow,
+                                      QWidget* window, bool countInStatus);
+// A reader of `count` adjacent columns from `column` on (1 = A), sheet row `firstRow` and
+// below, to the sheet's last row; an empty cell is a null field.
+SheetRowReader sheetColumns(int firstRow, int column, int count);
+// True when no field of `rows` holds a character: a sheet column empty from the start row
+// on has nothing to import.
+bool allBlank(const std::vector<GridFields>& rows);
 
 // The file dialog's filter of the list imports: workbooks first, then text lists.
 QString listFileFilter();
@@ -67,12 +85,12 @@ class FolderRows {
   void field(size_t column, std::optional<QStringView> f);
   void refuse(size_t column);
 
-  std::vector<platform::grid_detail::Column> cols_;
+  platform::NewRows rows_;
   std::vector<Role> roles_;
   std::vector<int> limits_;
   bool fullPath_ = false;
   QString path_;  // the full path of the row being added, its memory kept row to row
-  qsizetype rows_ = 0;
+  qsizetype count_ = 0;
   bool refused_ = false;
   qsizetype refusedRow_ = 0;
   size_t refusedColumn_ = 0;

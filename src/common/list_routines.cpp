@@ -67,9 +67,10 @@ bool f_folder_import(const FolderImport& spec, QString& folder, FolderImportTota
     });
   }
 
-  dw.SetRedraw(false);
-  const bool added = rows.appendTo(dw, !spec.append);
-  dw.SetRedraw(true);
+  const bool added = [&] {
+    const platform::RedrawPause quiet(dw);
+    return rows.appendTo(dw, !spec.append);
+  }();
 
   // A refused list leaves no progress text behind: nothing was imported.
   if (spec.clearStatus || !added) platform::SetMicroHelp(QString());

@@ -80,8 +80,10 @@ QStringView lineNameView(QStringView line) {
 }
 
 // The names of a text list read whole: every line of `text`, its "\r" before the "\n"
-// dropped, as namesFromLines takes it.
-std::vector<QString> namesFromText(QStringView text) {
+// dropped, as namesFromLines takes it. The names stand on the characters of `storage`, which
+// must outlive them.
+std::vector<QString> namesFromText(const QString& storage) {
+  const QStringView text(storage);
   std::vector<QString> names;
   names.reserve(static_cast<size_t>(text.count(u'\n')) + 1);
   qsizetype at = 0;
@@ -91,7 +93,7 @@ std::vector<QString> namesFromText(QStringView text) {
     QStringView line = text.sliced(at, end - at);
     if (line.endsWith(u'\r')) line.chop(1);
     const QStringView name = lineNameView(line);
-    if (!name.isEmpty()) names.push_back(name.toString());
+    if (!name.isEmpty()) names.push_back(QString::fromRawData(name.data(), name.size()));
     at = end + 1;
   }
   return names;
@@ -123,9 +125,8 @@ std::optional<NameList> readNameList(const QString& path) {
   }
   // Decoded once and cut into names in place: a million lines are not split into a
   // list of lines first.
-  QString text;
-  if (!platform::readTextFile(path, &text)) return std::nullopt;
-  list.names = namesFromText(text);
+  if (!platform::readTextFile(path, &list.storage)) return std::nullopt;
+  list.names = namesFromText(list.storage);
   return list;
 }
 
@@ -147,13 +148,13 @@ MatchOutcome markListedRows(platform::DataWindow& dw, const NameList& list,
   std::vector<QStringView> names(static_cast<size_t>(n));
   std::vector<QString> converted;  // a column of another type shows its values as text
   if (filey > 0) {
-    const platform::grid_detail::Column& col = grid.cells()[static_cast<size_t>(filey - 1)];
-    if (col.type != platform::ColumnType::String) converted.resize(static_cast<size_t>(n));
+    const platform::ColumnCells col = grid.column(filey);
+    if (col.type() != platform::ColumnType::String) converted.resize(static_cast<size_t>(n));
     for (qsizetype r = 0; r < n; ++r) {
       const qsizetype id = ids[static_cast<size_t>(r)];
-      if (col.null[id]) continue;
-      if (col.type == platform::ColumnType::String) {
-        names[r] = col.text[id];
+      if (col.isNull(id)) continue;
+      if (col.type() == platform::ColumnType::String) {
+        names[r] = col.text(id);
         // An empty text is still a name; only a null cell has none.
         if (names[r].isNull()) names[r] = QStringView(u"", 0);
       } else {
@@ -181,8 +182,7 @@ MatchOutcome markListedRows(platform::DataWindow& dw, const NameList& list,
     hashes[i] = FirstRowIndex::hash(keys[i]);
   }
 
-  const bool wasDrawing = dw.redraw();
-  dw.SetRedraw(false);
+  const platform::RedrawPause quiet(dw);
   constexpr size_t kAhead = FirstRowIndex::kAhead;
   for (size_t i = 0; i < std::min(kAhead, count); ++i) firstRow.prefetch(hashes[i]);
   for (size_t i = 0; i < count; ++i) {
@@ -199,13 +199,11 @@ MatchOutcome markListedRows(platform::DataWindow& dw, const NameList& list,
     }
     if (callbacks.progress) callbacks.progress(list.fromWorkbook ? listRow : out.hits);
   }
-  dw.SetRedraw(wasDrawing);
   return out;
 }
 
 void keepFoundRows(platform::DataWindow& dw) {
-  const bool wasDrawing = dw.redraw();
-  dw.SetRedraw(false);
+  const platform::RedrawPause quiet(dw);
   const int jg = dw.columnNumber(QStringLiteral("jg"));
   // From the last row up, so that a removal never moves a row still to be visited.
   for (qsizetype r = dw.RowCount(); r >= 1; --r) {
@@ -214,7 +212,6 @@ void keepFoundRows(platform::DataWindow& dw) {
   }
   dw.SetSort(QStringLiteral("xh A"));
   dw.Sort();
-  dw.SetRedraw(wasDrawing);
 }
 
 std::vector<QString> namesFromLines(const QStringList& lines, qsizetype rows) {

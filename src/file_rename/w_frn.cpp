@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <optional>
 #include <QSpinBox>
 
 #include "common/list_import.h"
@@ -372,11 +373,11 @@ void w_frn::cb_4_clicked() {
   vpb_1->setMaximum(static_cast<int>(std::min<qsizetype>(rows, INT_MAX)));
   const QString filen = QStringLiteral("filen");
 
-  dw_1->SetRedraw(false);
+  std::optional<platform::RedrawPause> quiet(std::in_place, *dw_1);
   if (common::isWorkbookFile(*path)) {
     platform::Workbook book;
     if (!book.open(*path) || !book.firstSheet()) {
-      dw_1->SetRedraw(true);
+      quiet.reset();
       common::sayCannotOpen(*path);
       return;
     }
@@ -391,7 +392,7 @@ void w_frn::cb_4_clicked() {
   } else {
     QStringList lines;
     if (!platform::readTextLines(*path, &lines)) {
-      dw_1->SetRedraw(true);
+      quiet.reset();
       common::sayCannotOpen(*path);
       return;
     }
@@ -400,7 +401,7 @@ void w_frn::cb_4_clicked() {
     for (qsizetype r = 1; r <= static_cast<qsizetype>(names.size()); ++r)
       dw_1->SetItem(r, filen, names[static_cast<size_t>(r - 1)]);
   }
-  dw_1->SetRedraw(true);
+  quiet.reset();
   cb_3->setEnabled(true);
   setBar(rows);
 }

@@ -6,10 +6,8 @@
 #include "common/list_import.h"
 #include "common/list_routines.h"
 #include "platform/datawindow.h"
-#include "platform/esc_monitor.h"
 #include "platform/services.h"
 #include "platform/text.h"
-#include "platform/workbook.h"
 
 namespace list_check {
 
@@ -36,50 +34,40 @@ void prepareRows(DataWindow& dw, CheckKeys keys, bool trim) {
   const bool two = keys == CheckKeys::NameAndSecond;
   const int md = dw.columnNumber(kMd), zs = dw.columnNumber(kZs);
   const int xh = dw.columnNumber(kXh), jg = dw.columnNumber(kJg);
-  const bool was = dw.redraw();
-  dw.SetRedraw(false);
-  const qsizetype n = dw.RowCount();
-  for (qsizetype r = 1; r <= n; ++r) {
-    if (trim) {
-      if (const auto v = dw.GetItemString(r, md)) dw.SetItem(r, md, platform::Trim(*v));
-      if (two)
-        if (const auto v = dw.GetItemString(r, zs)) dw.SetItem(r, zs, platform::Trim(*v));
-    }
-    dw.SetItem(r, xh, platform::CellValue(qint64(r)));
-    dw.SetItem(r, jg, initial);
+  const platform::RedrawPause quiet(dw);
+  if (trim) {
+    dw.TrimShown(md);
+    if (two) dw.TrimShown(zs);
   }
-  dw.SetRedraw(was);
+  dw.NumberShown(xh);
+  dw.FillShown(jg, initial);
 }
 
 // The workbook's column `column` (and the next, with two keys) from row `startRow` on.
-// Says why and gives nothing when the file cannot be read or holds nothing to import.
+// Says why and gives nothing when the file cannot be read or holds nothing to import there.
 std::optional<std::vector<common::GridFields>> readSheetColumns(const QString& path, int startRow,
                                                                 int column, bool two,
                                                                 QWidget* window) {
-  platform::EscMonitor busy(window);
-  platform::Workbook book;
-  if (!book.open(path) || !book.activeSheet()) {
+  std::optional<common::SheetRows> read =
+      common::readListRows(path, common::sheetColumns(startRow, column, two ? 2 : 1), window, false);
+  if (!read) {
     common::sayCannotOpen(path);
     return std::nullopt;
   }
-  const platform::Worksheet& sheet = *book.activeSheet();
-  if (sheet.rowCount() < 1) {
+  if (read->sheetRows < 1) {
     tell(kTip, QStringLiteral("没有可导入的内容"));
     return std::nullopt;
   }
-  if (startRow > sheet.rowCount()) {
+  if (startRow > read->sheetRows) {
     tell(kTip, QStringLiteral("起始行超出内容的行数"));
     return std::nullopt;
   }
-  std::vector<common::GridFields> rows;
-  rows.reserve(size_t(sheet.rowCount() - startRow + 1));
-  for (int r = startRow; r <= sheet.rowCount(); ++r) {
-    common::GridFields row{sheet.text(r, column)};
-    if (two) row.push_back(sheet.text(r, column + 1));
-    rows.push_back(std::move(row));
-    if (r % 4096 == 0) platform::yieldEvents();
+  // A column empty from the start row on would only add blank rows.
+  if (common::allBlank(read->rows)) {
+    tell(kTip, QStringLiteral("没有可导入的内容"));
+    return std::nullopt;
   }
-  return rows;
+  return std::move(read->rows);
 }
 
 }  // namespace
@@ -138,9 +126,10 @@ void importFile(const CheckLists& lists, const QString& rowText, const QString& 
   const bool two = lists.keys == CheckKeys::NameAndSecond;
   DataWindow& dw = lists.chosen();
   if (choice.path.right(3).toUpper() == QLatin1String("TXT")) {
-    dw.SetRedraw(false);
-    const qsizetype added = dw.ImportFile(choice.path);
-    dw.SetRedraw(true);
+    const qsizetype added = [&] {
+      const platform::RedrawPause quiet(dw);
+      return dw.ImportFile(choice.path);
+    }();
     if (added < 0) {
       tell(kTip, dw.lastImportError().describe());
       return;
@@ -153,9 +142,10 @@ void importFile(const CheckLists& lists, const QString& rowText, const QString& 
     }
     auto rows = readSheetColumns(choice.path, startRow, column, two, lists.window);
     if (!rows) return;
-    dw.SetRedraw(false);
-    const qsizetype added = dw.ImportRows(std::move(*rows));
-    dw.SetRedraw(true);
+    const qsizetype added = [&] {
+      const platform::RedrawPause quiet(dw);
+      return dw.ImportRows(std::move(*rows));
+    }();
     if (added < 0) {
       tell(kTip, dw.lastImportError().describe());
       return;
@@ -197,9 +187,10 @@ void folderImport(const CheckLists& lists, QString& folder) {
   // their numbers and results.
   const QString initial = initialResult(lists.keys);
   const int jg = dw.columnNumber(kJg);
-  dw.SetRedraw(false);
-  for (qsizetype r = before + 1; r <= dw.RowCount(); ++r) dw.SetItem(r, jg, initial);
-  dw.SetRedraw(true);
+  {
+    const platform::RedrawPause quiet(dw);
+    for (qsizetype r = before + 1; r <= dw.RowCount(); ++r) dw.SetItem(r, jg, initial);
+  }
   platform::SetMicroHelp(QStringLiteral("导入完成"));
   tell(kTip, QStringLiteral("完成"));
 }
@@ -215,10 +206,11 @@ void nameCut(const CheckLists& lists, const QString& startText) {
     return;
   }
   const int md = dw.columnNumber(kMd);
-  dw.SetRedraw(false);
-  for (qsizetype r = 1; r <= rows; ++r)
-    if (const auto cut = cutName(dw.GetItemString(r, md), start, !first)) dw.SetItem(r, md, *cut);
-  dw.SetRedraw(true);
+  {
+    const platform::RedrawPause quiet(dw);
+    for (qsizetype r = 1; r <= rows; ++r)
+      if (const auto cut = cutName(dw.GetItemString(r, md), start, !first)) dw.SetItem(r, md, *cut);
+  }
   tell(kInfo, QStringLiteral("截取完成!"));
 }
 

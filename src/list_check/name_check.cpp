@@ -15,7 +15,6 @@ namespace list_check {
 namespace {
 
 using platform::DataWindow;
-using Storage = platform::grid_detail::Column;
 
 const QString kDiffer = QStringLiteral("不同");
 const QString kSame = QStringLiteral("相同");
@@ -25,29 +24,11 @@ const QString kNameSame = QStringLiteral("前列同");
 
 // One key column of a list, read in place: views stay good while that column is unchanged,
 // and the check writes only `jg`.
-struct KeyColumn {
-  const Storage* cells = nullptr;
-  bool isNull(qsizetype id) const { return !cells || cells->null[size_t(id)] != 0; }
-  QStringView at(qsizetype id) const { return cells->text[id]; }
-};
+using KeyColumn = platform::ColumnCells;
 
 KeyColumn keyColumn(const DataWindow& dw, const char* name) {
-  const int c = dw.columnNumber(QLatin1String(name));
-  return KeyColumn{c > 0 ? &dw.grid().cells()[size_t(c - 1)] : nullptr};
+  return dw.grid().column(dw.columnNumber(QLatin1String(name)));
 }
-
-// Restores the grid's drawing when the check ends, however it ends.
-class Quiet {
- public:
-  explicit Quiet(DataWindow& dw) : dw_(dw), was_(dw.redraw()) { dw_.SetRedraw(false); }
-  ~Quiet() { dw_.SetRedraw(was_); }
-  Quiet(const Quiet&) = delete;
-  Quiet& operator=(const Quiet&) = delete;
-
- private:
-  DataWindow& dw_;
-  bool was_;
-};
 
 // Calls fn(from, to) over slices of [0, n) on several threads at once. The passes over
 // a sorted list read its texts scattered over the grid's storage: most of their time is
@@ -68,7 +49,8 @@ void inSlices(size_t n, Fn fn) {
 // the key, so that a key that is not there costs no look at any text.
 class KeyIndex {
  public:
-  explicit KeyIndex(size_t rows) : slots_(std::bit_ceil(rows * 2 + 2)) {}
+  // At most half the slots taken: runs stay short, and the table small.
+  explicit KeyIndex(size_t rows) : slots_(std::bit_ceil(rows + rows / 2 + 2)) {}
   struct Slot {
     quint32 tag = 0;  // the hash's high half
     qint32 key = -1;  // -1: empty
@@ -101,33 +83,36 @@ size_t keyHash(size_t nameHash, QStringView b) {
   return nameHash * 0x9E3779B97F4A7C15ull ^ qHash(b, 0x5bd1e995);
 }
 
-// The keys of the rows that stay in a list, in list order, read once with their hashes.
+// The keys of the rows that stay in a list, in list order: their hashes computed once,
+// their texts read from the grid where they lie.
 struct Keys {
-  std::vector<QStringView> md, zs;
-  std::vector<quint8> usable;  // no key null
-  std::vector<size_t> nameHash, fullHash;
+  const std::vector<qsizetype>* kept = nullptr;
+  KeyColumn mdCol, zsCol;
+  std::vector<quint8> usable;  // 1: no key null; 2: a name without a second key
+  std::vector<size_t> fullHash;  // of all keys (one key: the name's)
+  QStringView md(size_t i) const { return mdCol.text((*kept)[i]); }
+  QStringView zs(size_t i) const { return zsCol.text((*kept)[i]); }
 };
 
 Keys readKeys(const std::vector<qsizetype>& kept, const KeyColumn& md, const KeyColumn& zs, bool two) {
   Keys k;
-  k.md.resize(kept.size());
-  if (two) k.zs.resize(kept.size());
+  k.kept = &kept;
+  k.mdCol = md;
+  k.zsCol = zs;
   k.usable.resize(kept.size());
-  k.nameHash.resize(kept.size());
   k.fullHash.resize(kept.size());
   inSlices(kept.size(), [&](size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) {
       const qsizetype id = kept[i];
       if (md.isNull(id)) continue;
-      k.md[i] = md.at(id);
-      k.nameHash[i] = k.fullHash[i] = keyHash(k.md[i]);
+      const size_t name = keyHash(md.text(id));
+      k.fullHash[i] = name;
       if (two) {
         if (zs.isNull(id)) {
           k.usable[i] = 2;  // a name without a second key: pass 2 only
           continue;
         }
-        k.zs[i] = zs.at(id);
-        k.fullHash[i] = keyHash(k.nameHash[i], k.zs[i]);
+        k.fullHash[i] = keyHash(name, zs.text(id));
       }
       k.usable[i] = 1;
     }
@@ -135,13 +120,23 @@ Keys readKeys(const std::vector<qsizetype>& kept, const KeyColumn& md, const Key
   return k;
 }
 
+// The names' own hashes of the rows that have a name (the two-key check's second pass).
+std::vector<size_t> nameHashes(const Keys& k) {
+  std::vector<size_t> h(k.usable.size());
+  inSlices(h.size(), [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+      if (k.usable[i]) h[i] = keyHash(k.md(i));
+  });
+  return h;
+}
+
 void setResult(DataWindow& dw, int jg, const QString& text) {
   // Most rows hold the result already (every import gives it): only the others are written.
-  const Storage& cells = dw.grid().cells()[size_t(jg - 1)];
+  const platform::ColumnCells cells = dw.grid().column(jg);
   const std::vector<qsizetype>& shown = dw.grid().shownStorageRows();
   std::vector<qsizetype> stale;
   for (size_t p = 0; p < shown.size(); ++p)
-    if (cells.null[size_t(shown[p])] || cells.text[shown[p]] != text) stale.push_back(qsizetype(p) + 1);
+    if (cells.isNull(shown[p]) || cells.text(shown[p]) != text) stale.push_back(qsizetype(p) + 1);
   for (qsizetype r : stale) dw.SetItem(r, jg, text);
 }
 
@@ -160,8 +155,8 @@ std::vector<qsizetype> sortAndSetAside(DataWindow& list, DataWindow& dup, bool t
   inSlices(shown.size(), [&](size_t from, size_t to) {
     for (size_t p = std::max<size_t>(from, 1); p < to; ++p) {
       const qsizetype id = shown[p], prev = shown[p - 1];
-      if (md.isNull(id) || md.isNull(prev) || md.at(prev) != md.at(id)) continue;
-      repeat[p] = !twoKeys || (!zs.isNull(id) && !zs.isNull(prev) && zs.at(prev) == zs.at(id));
+      if (md.isNull(id) || md.isNull(prev) || md.text(prev) != md.text(id)) continue;
+      repeat[p] = !twoKeys || (!zs.isNull(id) && !zs.isNull(prev) && zs.text(prev) == zs.text(id));
     }
   });
   std::vector<qsizetype> kept;
@@ -176,8 +171,8 @@ std::vector<qsizetype> sortAndSetAside(DataWindow& list, DataWindow& dup, bool t
     }
     repeats.push_back(qsizetype(p));
     std::vector<std::optional<QString>> row;
-    row.push_back(md.at(id).toString());
-    if (twoKeys) row.push_back(zs.at(id).toString());
+    row.push_back(md.text(id).toString());
+    if (twoKeys) row.push_back(zs.text(id).toString());
     const platform::CellValue xh = list.valueAt(id, xhCol);
     if (const qint64* v = std::get_if<qint64>(&xh))
       row.push_back(QString::number(*v));
@@ -201,7 +196,7 @@ CheckOutcome checkLists(DataWindow& list1, DataWindow& list2, DataWindow& dup1, 
                         CheckKeys keys) {
   const bool twoKeys = keys == CheckKeys::NameAndSecond;
   CheckOutcome out;
-  Quiet q1(list1), q2(list2), q3(dup1), q4(dup2);
+  const platform::RedrawPause q1(list1), q2(list2), q3(dup1), q4(dup2);
   const int jg1 = list1.columnNumber(QStringLiteral("jg"));
   const int jg2 = list2.columnNumber(QStringLiteral("jg"));
   // Results of an earlier check never outlive it: a list replaced since then must not
@@ -215,19 +210,19 @@ CheckOutcome checkLists(DataWindow& list1, DataWindow& list2, DataWindow& dup1, 
   const KeyColumn zs1 = twoKeys ? keyColumn(list1, "zs") : KeyColumn{};
   const KeyColumn zs2 = twoKeys ? keyColumn(list2, "zs") : KeyColumn{};
 
-  const Keys k1 = readKeys(kept1, md1, zs1, twoKeys), k2 = readKeys(kept2, md2, zs2, twoKeys);
+  Keys k1 = readKeys(kept1, md1, zs1, twoKeys), k2 = readKeys(kept2, md2, zs2, twoKeys);
   // How far ahead of its use a slot is asked for.
   constexpr size_t kAhead = 16;
 
   // partner[i]: the list-2 position (0-based) paired with list-1 position i, or -1.
   // Pass 1: list 2 holds each key once, its repeats set aside.
-  std::vector<qsizetype> partner(kept1.size(), -1);
+  std::vector<qint32> partner(kept1.size(), -1);
   std::vector<quint8> taken2(kept2.size(), 0);
   {
     KeyIndex where(kept2.size());
     const auto sameAs = [&](const Keys& k, size_t i) {
       return [&, i](qsizetype j) {
-        return k2.md[size_t(j)] == k.md[i] && (!twoKeys || k2.zs[size_t(j)] == k.zs[i]);
+        return k2.md(size_t(j)) == k.md(i) && (!twoKeys || k2.zs(size_t(j)) == k.zs(i));
       };
     };
     for (size_t j = 0; j < kept2.size(); ++j) {
@@ -246,37 +241,44 @@ CheckOutcome checkLists(DataWindow& list1, DataWindow& list2, DataWindow& dup1, 
         if (s.key >= 0) partner[i] = s.key;
       }
     });
-    for (qsizetype j : partner)
+    for (qint32 j : partner)
       if (j >= 0) taken2[size_t(j)] = 1;
   }
 
   // Pass 2 of the two-key check: the list-2 rows still unpaired, chained by name in list
   // order, each taken by the first list-1 row still unpaired that asks for its name.
-  std::vector<qsizetype> byName(kept1.size(), -1);
+  std::vector<qint32> byName(twoKeys ? kept1.size() : 0, -1);
   if (twoKeys) {
+    // The full keys' hashes are done with: their memory serves the names' hashes, one list
+    // at a time.
+    std::vector<size_t>().swap(k1.fullHash);
+    std::vector<size_t>().swap(k2.fullHash);
     KeyIndex head(kept2.size());
-    std::vector<qsizetype> first(kept2.size(), -1);  // by the key's position: first still free
-    std::vector<qsizetype> next(kept2.size(), -1);
+    std::vector<qint32> first(kept2.size(), -1);  // by the key's position: first still free
+    std::vector<qint32> next(kept2.size(), -1);
+    std::vector<size_t> nameHash = nameHashes(k2);
     for (size_t j = kept2.size(); j-- > 0;) {
-      if (j >= kAhead) head.prefetch(k2.nameHash[j - kAhead]);
+      if (j >= kAhead) head.prefetch(nameHash[j - kAhead]);
       if (taken2[j] || k2.usable[j] == 0) continue;
-      const size_t h = k2.nameHash[j];
-      KeyIndex::Slot& s = head.slot(h, [&](qsizetype o) { return k2.md[size_t(o)] == k2.md[j]; });
+      const size_t h = nameHash[j];
+      KeyIndex::Slot& s = head.slot(h, [&](qsizetype o) { return k2.md(size_t(o)) == k2.md(j); });
       if (s.key < 0) {
         s = KeyIndex::make(h, qsizetype(j));
       } else {
         next[j] = first[size_t(s.key)];
       }
-      first[size_t(s.key)] = qsizetype(j);
+      first[size_t(s.key)] = qint32(j);
     }
+    std::vector<size_t>().swap(nameHash);
+    nameHash = nameHashes(k1);
     for (size_t i = 0; i < kept1.size(); ++i) {
-      if (i + kAhead < kept1.size()) head.prefetch(k1.nameHash[i + kAhead]);
+      if (i + kAhead < kept1.size()) head.prefetch(nameHash[i + kAhead]);
       if (partner[i] >= 0 || k1.usable[i] == 0) continue;
       const KeyIndex::Slot& s =
-          head.find(k1.nameHash[i], [&](qsizetype o) { return k2.md[size_t(o)] == k1.md[i]; });
+          head.find(nameHash[i], [&](qsizetype o) { return k2.md(size_t(o)) == k1.md(i); });
       if (s.key < 0 || first[size_t(s.key)] < 0) continue;
       const qsizetype j = first[size_t(s.key)];
-      byName[i] = j;
+      byName[i] = qint32(j);
       first[size_t(s.key)] = next[size_t(j)];
     }
   }
@@ -287,7 +289,7 @@ CheckOutcome checkLists(DataWindow& list1, DataWindow& list2, DataWindow& dup1, 
       list1.SetItem(qsizetype(i) + 1, jg1, full);
       list2.SetItem(partner[i] + 1, jg2, full);
       ++out.pairedFull;
-    } else if (byName[i] >= 0) {
+    } else if (twoKeys && byName[i] >= 0) {
       list1.SetItem(qsizetype(i) + 1, jg1, kNameSame);
       list2.SetItem(byName[i] + 1, jg2, kNameSame);
       ++out.pairedName;

@@ -106,6 +106,24 @@ int DataWindow::ScrollToRow(qsizetype row) {
   return 1;
 }
 
+int DataWindow::TrimShown(int column) {
+  const int rc = grid_.TrimShown(column);
+  if (rc == 1) model_->columnChanged(column - 1);
+  return rc;
+}
+
+int DataWindow::NumberShown(int column) {
+  const int rc = grid_.NumberShown(column);
+  if (rc == 1) model_->columnChanged(column - 1);
+  return rc;
+}
+
+int DataWindow::FillShown(int column, const QString& text) {
+  const int rc = grid_.FillShown(column, text);
+  if (rc == 1) model_->columnChanged(column - 1);
+  return rc;
+}
+
 // --- drawing ---
 
 int DataWindow::SetRedraw(bool redraw) {

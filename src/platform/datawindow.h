@@ -150,6 +150,11 @@ class DataWindow : public QWidget, public Zoomable {
   // Scrolls shown row `row` into view. 1, or -1 when there is no such row.
   int ScrollToRow(qsizetype row);
 
+  // One column of every shown row at once (see GridData); the grid redraws once.
+  int TrimShown(int column);
+  int NumberShown(int column);
+  int FillShown(int column, const QString& text);
+
   // --- drawing ---
   int SetRedraw(bool redraw);
   bool redraw() const { return redraw_; }
@@ -195,6 +200,8 @@ class DataWindow : public QWidget, public Zoomable {
                      bool replace) {
     grid_.appendColumns(std::move(pieces), rows, replace);
   }
+  // Rows built with grid().newRows(), added in one step.
+  void appendRows(NewRows&& rows, bool replace) { grid_.appendRows(std::move(rows), replace); }
   qsizetype ImportRows(std::vector<std::vector<std::optional<QString>>>&& rows,
                        bool replace = false) {
     return grid_.ImportRows(std::move(rows), replace);
@@ -273,6 +280,21 @@ class DataWindow : public QWidget, public Zoomable {
   std::function<QString(const DataWindow&)> footer_;
   QLabel* footerLabel_ = nullptr;
   bool footerPending_ = false;
+};
+
+// Pauses a grid's drawing for the life of the object and gives it back as it was before,
+// however the scope ends: a burst of changes inside a caller that paused drawing itself
+// leaves it paused.
+class RedrawPause {
+ public:
+  explicit RedrawPause(DataWindow& dw) : dw_(dw), was_(dw.redraw()) { dw_.SetRedraw(false); }
+  ~RedrawPause() { dw_.SetRedraw(was_); }
+  RedrawPause(const RedrawPause&) = delete;
+  RedrawPause& operator=(const RedrawPause&) = delete;
+
+ private:
+  DataWindow& dw_;
+  bool was_;
 };
 
 }  // namespace platform

@@ -92,14 +92,20 @@ void GridData::appendColumns(std::vector<std::vector<Column>>&& pieces, qsizetyp
   } else {
     rows_.settle();
   }
+  // Column by column, each piece given back as soon as its cells are over: the rows are
+  // held about once while they go in, not twice.
   for (size_t c = 0; c < cols_.size(); ++c) {
     Column& col = cols_[c];
-    if (col.size() == 0 && pieces.size() == 1) {
-      col = std::move(pieces.front()[c]);
-      continue;
+    size_t k = 0;
+    if (col.size() == 0 && !pieces.empty()) col = std::move(pieces[k++][c]);
+    qsizetype more = 0;
+    for (size_t j = k; j < pieces.size(); ++j) more += pieces[j][c].size();
+    if (more == 0) continue;
+    col.reserveMore(more);
+    for (; k < pieces.size(); ++k) {
+      col.appendFrom(std::move(pieces[k][c]));
+      pieces[k][c] = Column(col.type);
     }
-    col.reserveMore(rows);
-    for (std::vector<Column>& piece : pieces) col.appendFrom(std::move(piece[c]));
   }
   rows_.appendNew(rows);
 }
@@ -119,9 +125,43 @@ int GridData::SetItem(qsizetype row, int column, const QString& value) {
   if (c.type != ColumnType::String) return SetItem(row, column, CellValue(value));
   const qsizetype id = rows_.idAt(row);
   if (id < 0) return -1;
-  if (grid_detail::overLimit(value, defs_[column - 1].limit)) return -1;
+  if (overLimit(value, defs_[column - 1].limit)) return -1;
   c.text.set(id, value);
   c.null[id] = 0;
+  return 1;
+}
+
+int GridData::TrimShown(int column) {
+  if (column < 1 || column > columnCount()) return -1;
+  Column& c = cols_[column - 1];
+  if (c.type != ColumnType::String) return -1;
+  for (qsizetype id : shownStorageRows()) {
+    if (c.null[id]) continue;
+    const QStringView t = c.text[id];
+    qsizetype from = 0, to = t.size();
+    while (from < to && t[from] == u' ') ++from;
+    while (to > from && t[to - 1] == u' ') --to;
+    if (from > 0 || to < t.size()) c.text.set(id, t.sliced(from, to - from));
+  }
+  return 1;
+}
+
+int GridData::NumberShown(int column) {
+  if (column < 1 || column > columnCount() || !cols_[column - 1].isNumber()) return -1;
+  Column& c = cols_[column - 1];
+  const std::vector<qsizetype>& ids = shownStorageRows();
+  for (size_t p = 0; p < ids.size(); ++p) c.store(ids[p], CellValue(qint64(p) + 1), 0);
+  return 1;
+}
+
+int GridData::FillShown(int column, const QString& text) {
+  if (column < 1 || column > columnCount()) return -1;
+  Column& c = cols_[column - 1];
+  if (c.type != ColumnType::String || overLimit(text, defs_[column - 1].limit)) return -1;
+  for (qsizetype id : shownStorageRows()) {
+    c.text.set(id, text);
+    c.null[id] = 0;
+  }
   return 1;
 }
 

@@ -35,6 +35,63 @@ struct ImportError {
   QString describe() const;
 };
 
+// One column of a grid read in bulk, by storage row (GridData::shownStorageRows gives the
+// shown rows' storage rows in order). A text is a view of the grid's own characters, good
+// while that column is unchanged; no text is copied.
+class ColumnCells {
+ public:
+  ColumnCells() = default;
+  explicit ColumnCells(const grid_detail::Column* c) : c_(c) {}
+  // False for a reader of no column (a name the layout does not have).
+  bool valid() const { return c_ != nullptr; }
+  ColumnType type() const { return c_->type; }
+  // True for a null cell and for a reader of no column.
+  bool isNull(qsizetype id) const { return !c_ || c_->null[size_t(id)] != 0; }
+  // The text of a cell of a text column (a null view for a null cell).
+  QStringView text(qsizetype id) const { return c_->text[id]; }
+  // The cell as text whatever the column's type, as GetItemString gives it.
+  QString textAt(qsizetype id) const { return c_->textAt(id); }
+
+ private:
+  const grid_detail::Column* c_ = nullptr;
+};
+
+// Rows built apart, a whole column at a time, in a grid's layout; GridData::appendRows (or
+// DataWindow::appendRows) adds them in one step. The way a scan or a split fills a grid
+// without a row object per row.
+class NewRows {
+ public:
+  NewRows() = default;
+  explicit NewRows(std::vector<grid_detail::Column> cols) : cols_(std::move(cols)) {}
+  NewRows(NewRows&&) noexcept = default;
+  NewRows& operator=(NewRows&&) noexcept = default;
+
+  int columnCount() const { return int(cols_.size()); }
+  bool isNumber(int column) const { return cols_[size_t(column - 1)].isNumber(); }
+  void reserve(qsizetype rows) {
+    for (auto& c : cols_) c.reserveMore(rows);
+  }
+  // Appends a field to 1-based `column` as an import takes it (nullopt: null; "" is null
+  // outside a text column); a text that is no number leaves a number cell null.
+  void append(int column, std::optional<QStringView> f) {
+    grid_detail::Column& c = cols_[size_t(column - 1)];
+    if (!c.appendField(f)) c.appendNull();
+  }
+  void appendNull(int column) { cols_[size_t(column - 1)].appendNull(); }
+  // Appends a number to a number column.
+  void appendNumber(int column, qint64 v) {
+    grid_detail::Column& c = cols_[size_t(column - 1)];
+    c.appendNull();
+    c.store(c.size() - 1, CellValue(v), 0);
+  }
+  // Rows appended so far (those of column 1).
+  qsizetype rows() const { return cols_.empty() ? 0 : cols_.front().size(); }
+
+ private:
+  friend class GridData;
+  std::vector<grid_detail::Column> cols_;
+};
+
 class GridData {
  public:
   // Told of every change to the order or number of shown rows, before and after it, so
@@ -90,6 +147,15 @@ class GridData {
   std::optional<double> GetItemNumber(qsizetype row, int column) const;
   std::optional<QDateTime> GetItemDateTime(qsizetype row, int column) const;
   CellValue GetItem(qsizetype row, int column) const;
+  // One column of every shown row at once, as a SetItem per row would leave it, without a
+  // call per row. 1, or -1 (nothing changed) for a column out of range or of another kind.
+  // A text column's texts lose the blanks (code 32) around them; null stays null.
+  int TrimShown(int column);
+  // Shown row r gets the number r (a number column).
+  int NumberShown(int column);
+  // Every shown row gets `text` (a text column; -1 too when it is longer than the column
+  // takes).
+  int FillShown(int column, const QString& text);
   // A cell by storage index (for custom filters); null when out of range.
   CellValue valueAt(qsizetype storageRow, int column) const;
   // The cell as shown: "" for null or out of range.
@@ -98,6 +164,11 @@ class GridData {
   bool isNull(qsizetype row, int column) const;
   // The cells of every column, by storage index (0-based column).
   const std::vector<grid_detail::Column>& cells() const { return cols_; }
+  // One column (1-based) read in bulk; a reader of no column for a number out of range.
+  ColumnCells column(int column) const {
+    return column >= 1 && column <= columnCount() ? ColumnCells(&cols_[size_t(column - 1)])
+                                                  : ColumnCells();
+  }
 
   // --- filter, find, sort (see DataWindow) ---
   int SetFilter(const RowFilter& filter);
@@ -131,6 +202,16 @@ class GridData {
                      bool replace);
   // Empty columns of the layout's types, to be filled and handed to appendColumns.
   std::vector<grid_detail::Column> emptyColumns() const;
+  // Empty rows of the layout, to be filled and handed to appendRows.
+  NewRows newRows() const { return NewRows(emptyColumns()); }
+  // Adds the rows built in `rows` (newRows of this layout), after the rows there are or,
+  // with `replace`, instead of them.
+  void appendRows(NewRows&& rows, bool replace) {
+    const qsizetype n = rows.rows();
+    std::vector<std::vector<grid_detail::Column>> pieces;
+    pieces.push_back(std::move(rows.cols_));
+    appendColumns(std::move(pieces), n, replace);
+  }
 
   // --- export ---
   // The shown rows as tab-separated lines, each ending in "\n".

@@ -135,7 +135,7 @@ qsizetype GridData::importViews(const std::vector<QStringView>& parts, qsizetype
   std::vector<ParsedChunk> chunks(parts.size());
   // One field into its column; false (the chunk's error set) when it does not fit.
   const auto put = [&](ParsedChunk& ch, int c, QStringView field, qsizetype line) {
-    if (grid_detail::overLimit(field, defs_[c].limit))
+    if (overLimit(field, defs_[c].limit))
       ch.error = ImportError::TooLong;
     else if (!ch.cols[c].appendField(field))
       ch.error = ImportError::NotNumber;
@@ -242,7 +242,7 @@ qsizetype GridData::importFields(std::vector<std::vector<std::optional<QString>>
     for (int c = 0; c < ncol; ++c) {
       const std::optional<QString>& f = c < static_cast<int>(fields.size()) ? fields[c] : missing;
       ImportError::Kind error = ImportError::None;
-      if (f && grid_detail::overLimit(*f, defs_[c].limit)) {
+      if (f && overLimit(*f, defs_[c].limit)) {
         error = ImportError::TooLong;
       } else if (!cols[c].appendField(f)) {
         // A window's rows are put in as SetItem puts a cell: a text that is no number

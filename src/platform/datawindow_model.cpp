@@ -120,6 +120,14 @@ void DataWindowModel::tellCellChanged(qsizetype row, int col0) {
   emit dataChanged(i, i);
 }
 
+void DataWindowModel::columnChanged(int col0) {
+  if (frozen_) {
+    stale_ = true;
+    return;
+  }
+  if (rowCount() > 0) emit dataChanged(index(0, col0), index(rowCount() - 1, col0));
+}
+
 void DataWindowModel::rowColoursChanged(qsizetype row) {
   if (frozen_) {
     stale_ = true;

@@ -34,6 +34,8 @@ class DataWindowModel final : public QAbstractTableModel, public GridData::Liste
     else
       tellCellChanged(row, col0);
   }
+  // Every shown cell of a column changed.
+  void columnChanged(int col0);
   // The selection colours of shown row `row` changed; 0: of every row.
   void rowColoursChanged(qsizetype row);
 

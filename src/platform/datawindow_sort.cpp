@@ -45,10 +45,21 @@ namespace {
 
 // Collation keys of one text column for the rows being sorted, made on several threads.
 struct TextKeys {
+  // Keys lie end to end in blocks that never grow past what they reserved, so a key never
+  // moves once made and no block is ever copied.
   std::vector<std::vector<uint8_t>> arenas;
   std::vector<const uint8_t*> ptr;
   std::vector<uint32_t> len;
-  std::vector<uint64_t> prefix;  // first eight key bytes, big-endian, for quick compares
+  uint32_t shared = 0;  // leading bytes every key made shares
+  // The eight key bytes after those every key shares, big-endian, for quick compares: a
+  // list whose names all begin alike would otherwise find its prefixes all equal. 0 for
+  // a key not made (a null).
+  uint64_t prefix(size_t i) const {
+    uint64_t p = 0;
+    const uint32_t l = len[i];
+    for (uint32_t k = shared; k < shared + 8; ++k) p = (p << 8) | (k < l ? ptr[i][k] : 0);
+    return p;
+  }
 };
 
 UCollator* openChineseCollator() {
@@ -65,15 +76,13 @@ void makeTextKeys(const grid_detail::TextStore& text, const std::vector<quint8>&
                   TextKeys* out) {
   out->ptr.assign(ids.size(), nullptr);
   out->len.assign(ids.size(), 0);
-  out->prefix.assign(ids.size(), 0);
   const size_t n = only ? only->size() : ids.size();
   const auto at = [only](size_t x) { return only ? (*only)[x] : x; };
   UCollator* base = openChineseCollator();
   if (!base) return;
   const size_t threads =
       n < 20000 ? 1 : std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
-  out->arenas.assign(threads, {});
-  std::vector<std::vector<size_t>> offsets(threads);
+  std::vector<std::vector<std::vector<uint8_t>>> blocks(threads);
   std::mutex baseLock;
   auto work = [&](size_t t, size_t from, size_t to) {
     UErrorCode st = U_ZERO_ERROR;
@@ -85,15 +94,21 @@ void makeTextKeys(const grid_detail::TextStore& text, const std::vector<quint8>&
       coll = base;
       shared = std::unique_lock<std::mutex>(baseLock);
     }
-    std::vector<uint8_t>& arena = out->arenas[t];
-    arena.reserve((to - from) * 24);
-    std::vector<size_t>& offs = offsets[t];
-    offs.reserve(to - from);
+    std::vector<std::vector<uint8_t>>& mine = blocks[t];
+    const auto room = [&mine](size_t need) {
+      if (mine.empty() || mine.back().capacity() - mine.back().size() < need) {
+        mine.emplace_back();
+        mine.back().reserve(std::max<size_t>(need, size_t(1) << 20));
+      }
+      std::vector<uint8_t>& b = mine.back();
+      const size_t at = b.size();
+      b.resize(at + need);  // within what it reserved: nothing moves
+      return b.data() + at;
+    };
     uint8_t buf[512];
     for (size_t x = from; x < to; ++x) {
       const size_t i = at(x);
       const qsizetype id = ids[i];
-      offs.push_back(arena.size());
       if (null[id]) {
         out->len[i] = 0;
         continue;
@@ -101,13 +116,12 @@ void makeTextKeys(const grid_detail::TextStore& text, const std::vector<quint8>&
       const QStringView s = text[id];
       const UChar* u = reinterpret_cast<const UChar*>(s.isNull() ? u"" : s.utf16());
       int32_t need = ucol_getSortKey(coll, u, static_cast<int32_t>(s.size()), buf, sizeof buf);
-      if (need <= static_cast<int32_t>(sizeof buf)) {
-        arena.insert(arena.end(), buf, buf + need);
-      } else {
-        const size_t at = arena.size();
-        arena.resize(at + need);
-        ucol_getSortKey(coll, u, static_cast<int32_t>(s.size()), arena.data() + at, need);
-      }
+      uint8_t* key = room(size_t(need));
+      if (need <= static_cast<int32_t>(sizeof buf))
+        std::memcpy(key, buf, size_t(need));
+      else
+        ucol_getSortKey(coll, u, static_cast<int32_t>(s.size()), key, need);
+      out->ptr[i] = key;
       out->len[i] = static_cast<uint32_t>(need);
     }
     if (coll != base) ucol_close(coll);
@@ -123,17 +137,24 @@ void makeTextKeys(const grid_detail::TextStore& text, const std::vector<quint8>&
   }
   for (auto& th : pool) th.join();
   ucol_close(base);
-  for (size_t t = 0; t < threads; ++t) {
-    const size_t from = t * chunk, to = std::min(n, from + chunk);
-    for (size_t x = from; x < to; ++x) {
-      const size_t i = at(x);
-      out->ptr[i] = out->arenas[t].data() + offsets[t][x - from];
-      uint64_t p = 0;
-      const uint32_t l = out->len[i];
-      for (uint32_t k = 0; k < 8; ++k) p = (p << 8) | (k < l ? out->ptr[i][k] : 0);
-      out->prefix[i] = p;
+  for (auto& mine : blocks)
+    for (auto& b : mine) out->arenas.push_back(std::move(b));
+  const uint8_t* model = nullptr;  // a key made, which every other is held against
+  uint32_t shared = 0;
+  for (size_t x = 0; x < n; ++x) {
+    const size_t i = at(x);
+    const uint32_t l = out->len[i];
+    if (l == 0) continue;
+    if (!model) {
+      model = out->ptr[i];
+      shared = l;
     }
+    uint32_t k = 0;
+    const uint32_t most = std::min(shared, l);
+    while (k < most && out->ptr[i][k] == model[k]) ++k;
+    shared = k;
   }
+  out->shared = shared;
 }
 
 }  // namespace
@@ -169,15 +190,14 @@ int GridData::Sort() {
     switch (k.col->type) {
       case ColumnType::String: {
         const TextKeys& t = k.text;
-        if (t.prefix[a] != t.prefix[b]) return t.prefix[a] < t.prefix[b] ? -1 : 1;
-        const uint32_t la = t.len[a], lb = t.len[b];
-        if (la > 8 || lb > 8) {
-          const int c = std::memcmp(t.ptr[a], t.ptr[b], std::min(la, lb));
+        // Past the bytes every key shares. A key ends in its only zero byte, so a key that
+        // ends among the shared bytes is of the one length every key has.
+        const uint32_t la = t.len[a], lb = t.len[b], seen = t.shared;
+        if (la > seen && lb > seen) {
+          const int c = std::memcmp(t.ptr[a] + seen, t.ptr[b] + seen, std::min(la, lb) - seen);
           if (c != 0) return c < 0 ? -1 : 1;
-          if (la != lb) return la < lb ? -1 : 1;
-        } else if (la != lb) {
-          return la < lb ? -1 : 1;
         }
+        if (la != lb) return la < lb ? -1 : 1;
         const int c = k.col->text[ia].compare(k.col->text[ib], Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
       }
@@ -198,22 +218,29 @@ int GridData::Sort() {
   };
   // Each row's record carries the first eight bytes of its first text key, so that most
   // comparisons touch nothing but the records (a null's record is 0, below every key).
+  // Twelve bytes, not sixteen: a million rows sort in two arrays of these.
   struct Rec {
-    uint64_t prefix;
-    uint32_t pos;
+    uint32_t hi, lo, pos;
+    uint64_t prefix() const { return uint64_t(hi) << 32 | lo; }
   };
   std::vector<Rec> recs(n);
   const Key& first = keys.front();
   const bool byPrefix = first.col->type == ColumnType::String;
-  for (uint32_t i = 0; i < n; ++i) recs[i] = {byPrefix ? first.text.prefix[i] : 0, i};
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint64_t p = byPrefix ? first.text.prefix(i) : 0;
+    recs[i] = {uint32_t(p >> 32), uint32_t(p), i};
+  }
   auto less = [&](const Rec& a, const Rec& b) {
-    if (a.prefix != b.prefix) return first.asc ? a.prefix < b.prefix : a.prefix > b.prefix;
+    const uint64_t pa = a.prefix(), pb = b.prefix();
+    if (pa != pb) return first.asc ? pa < pb : pa > pb;
     for (size_t i = 0; i < used; ++i) {
       const Key& k = keys[i];
       const int c = cmpKey(k, a.pos, b.pos);
       if (c != 0) return k.asc ? c < 0 : c > 0;
     }
-    return false;
+    // Rows equal on every key keep their order: with the position as the last key the
+    // order is total, and a sort that needs no buffer of its own gives the stable result.
+    return a.pos < b.pos;
   };
   // Runs side by side, then merged pairwise; both steps keep equal rows in their order.
   const auto sortAll = [&] {
@@ -224,8 +251,8 @@ int GridData::Sort() {
     {
       std::vector<std::thread> pool;
       for (size_t t = 1; t < runs; ++t)
-        pool.emplace_back([&, t] { std::stable_sort(recs.begin() + bounds[t], recs.begin() + bounds[t + 1], less); });
-      std::stable_sort(recs.begin(), recs.begin() + bounds[1], less);
+        pool.emplace_back([&, t] { std::sort(recs.begin() + bounds[t], recs.begin() + bounds[t + 1], less); });
+      std::sort(recs.begin(), recs.begin() + bounds[1], less);
       for (auto& th : pool) th.join();
     }
     // Runs are merged pairwise, round by round; each merge is cut into pieces done side by
@@ -281,7 +308,7 @@ int GridData::Sort() {
           n < 50000 ? 1 : std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
       const auto look = [&](size_t from, size_t to) {
         for (size_t i = std::max<size_t>(from, 1); i < to; ++i)
-          sameAsLast[i] = recs[i].prefix == recs[i - 1].prefix && cmpKey(first, recs[i - 1].pos, recs[i].pos) == 0;
+          sameAsLast[i] = recs[i].prefix() == recs[i - 1].prefix() && cmpKey(first, recs[i - 1].pos, recs[i].pos) == 0;
       };
       std::vector<std::thread> pool;
       for (size_t t = 1; t < parts; ++t) pool.emplace_back(look, n * t / parts, n * (t + 1) / parts);
@@ -306,7 +333,7 @@ int GridData::Sort() {
     if (again) {
       sortAll();
     } else {
-      for (const auto& [from, to] : ties) std::stable_sort(recs.begin() + from, recs.begin() + to, less);
+      for (const auto& [from, to] : ties) std::sort(recs.begin() + from, recs.begin() + to, less);
     }
   }
   std::vector<qsizetype> sorted(n);

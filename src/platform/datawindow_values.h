@@ -37,12 +37,13 @@ std::optional<double> parseNumber(QStringView s);
 std::optional<QDateTime> parseDateTime(const QString& s);
 // The text a value takes in a text cell.
 QString cellText(const CellValue& v);
+
+}  // namespace grid_detail
+
 // True when `s` holds more characters than a column of `limit` takes (0: no limit). A
 // character beyond the basic plane counts once. Counting characters costs a pass; a text
 // with no more UTF-16 units than the limit cannot exceed it.
 inline bool overLimit(QStringView s, int limit) {
   return limit > 0 && s.size() > limit && Len(s) > limit;
 }
-
-}  // namespace grid_detail
 }  // namespace platform

@@ -108,12 +108,6 @@ int Integer(const QString& s) {
   return ok ? v : 0;
 }
 
-bool IsNumber(const QString& s) {
-  bool ok = false;
-  Trim(s).toDouble(&ok);
-  return ok;
-}
-
 bool isValidUtf8(const QByteArray& bytes) {
   QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString out = dec.decode(bytes);

@@ -33,7 +33,6 @@ qsizetype Len(QStringView s);
 // The runtime's number conversions: a text that is not a whole number gives 0.
 int Integer(const QString& s);
 qint64 Long(const QString& s);
-bool IsNumber(const QString& s);
 
 // Decodes file bytes: UTF-8 when they are valid UTF-8 (a BOM is skipped), else GB18030.
 QString decodeText(const QByteArray& bytes);

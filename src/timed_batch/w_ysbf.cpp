@@ -29,7 +29,6 @@
 #include "platform/services.h"
 #include "platform/text.h"
 #include "platform/time_of_day.h"
-#include "platform/workbook.h"
 #include "timed_batch/archiver.h"
 #include "timed_batch/drive_plan.h"
 #include "timed_batch/file_plan.h"
@@ -285,23 +284,19 @@ void w_ysbf::cb_16_clicked() {
   } else {
     // The first column of the active sheet, every cell of it a path. The file is read
     // whole before the list changes.
-    std::vector<std::vector<std::optional<QString>>> rows;
+    std::optional<common::SheetRows> read;
     {
       const QScopedValueRollback<bool> busy(xhjs, false);
-      platform::EscMonitor quiet(this);
-      platform::Workbook book;
-      if (!book.open(path) || !book.activeSheet()) {
-        common::sayCannotOpen(path);
-        return;
-      }
-      const platform::Worksheet& sheet = *book.activeSheet();
-      rows.reserve(size_t(sheet.rowCount()));
-      for (int r = 1; r <= sheet.rowCount(); ++r) {
-        rows.push_back({sheet.text(r, 1).value_or(QString())});
-        if (r % 4096 == 0) platform::yieldEvents();
-      }
+      read = common::readListRows(path, common::sheetColumns(1, 1, 1), this, false);
     }
-    if (rows.empty()) {
+    if (!read) {
+      common::sayCannotOpen(path);
+      return;
+    }
+    std::vector<common::GridFields>& rows = read->rows;
+    for (common::GridFields& row : rows)
+      if (!row[0]) row[0] = QString();
+    if (common::allBlank(rows)) {
       tell(kTip, QStringLiteral("没有可导入的内容"));
       return;
     }

@@ -118,6 +118,7 @@ TEST_F(HbblWindow, SheetImportThatFailsSaysWhyAndChangesNothing) {
       {"not a workbook", listFile("bad.xlsx", "no zip"),
        "提示|文件不能打开：" + harness::home() + "/sheets/bad.xlsx"},
       {"empty sheet", listFile("empty.txt", ""), "提示|没有可导入的内容"},
+      {"A and B empty, C filled", listFile("blank.csv", ",,x\n,,y\n"), "提示|没有可导入的内容"},
       {"too long for A", listFile("long.txt", "ok\t1\n" + QByteArray(1001, 'x') + "\t2\n"),
        "提示|第2行第1列的内容超出列宽，未导入任何行"},
   };

@@ -63,6 +63,16 @@ TEST_F(Htmd1, WorkbookImportReadsTwoNeighbouringColumns) {
   EXPECT_EQ(w->dw_1->RowCount(), 0);
 }
 
+TEST_F(Htmd1, TwoWorkbookColumnsEmptyFromTheStartRowOnBringNothing) {
+  add(w->dw_1, QStringLiteral("kept"), QStringLiteral("1"));
+  // Columns B and C hold only their headings; column A and D go on.
+  pickFile("gaps.csv", "x,名,址,y\n1,,,2\n3,,,4\n");
+  w->em_3->setValue(2);
+  w->cb_1_clicked();
+  EXPECT_EQ(boxes(), "提示|没有可导入的内容");
+  EXPECT_EQ(rows(*w->dw_1), "kept|1|1|全不同");
+}
+
 TEST_F(Htmd1, TextImportFillsBothKeysWhateverTheStartRow) {
   pickFile("pairs.TXT", " a \t b \nc\n");
   w->em_2->setValue(9);

@@ -127,6 +127,12 @@ TEST_F(Htmd, ImportRefusalsChangeNothing) {
          pickFile("short.csv", "a\nb\n");
        },
        "提示|起始行超出内容的行数"},
+      {"a column empty from the start row on, the sheet's other columns filled",
+       [&] {
+         w->em_3->setValue(2);
+         pickFile("gaps.csv", "名,号\n甲,\n乙,\n");
+       },
+       "提示|没有可导入的内容"},
       {"a text list whose numbers are not numbers",
        [&] { pickFile("bad.txt", "a\t1\nb\tzwei\n"); }, "提示|第2行第2列不是数字，未导入任何行"},
   };

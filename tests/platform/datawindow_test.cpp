@@ -68,6 +68,22 @@ struct Click { qsizetype row; QString dwo; Qt::KeyboardModifiers mods; };
 
 }  // namespace
 
+TEST(DataWindow, ARedrawPauseGivesBackTheDrawingStateItFound) {
+  auto dw = gridOf({"a"});
+  {
+    const RedrawPause outer(*dw);
+    EXPECT_FALSE(dw->redraw());
+    {
+      // A routine that pauses inside a caller's pause leaves the caller's pause alone.
+      const RedrawPause inner(*dw);
+      dw->SetItem(1, "filey", "b");
+    }
+    EXPECT_FALSE(dw->redraw());
+  }
+  EXPECT_TRUE(dw->redraw());
+  EXPECT_EQ(column(*dw, "filey"), QStringList({"b"}));
+}
+
 TEST(DataWindow, RowsInsertDeleteResetAndCountsBeyond16Bits) {
   auto dw = gridOf({"a", "b", "c"});
   EXPECT_EQ(dw->InsertRow(2), 2);  // before row 2
@@ -227,6 +243,33 @@ TEST(DataWindow, SortIsStableByCollationWithNullsLowest) {
   EXPECT_EQ(column(*g, "jg"), QStringList({"2", "1", "<null>", "<null>"}));
   EXPECT_EQ(g->SetSort("nosuch A"), -1);
   EXPECT_EQ(g->SetSort("xh Q"), -1);
+}
+
+// Sorting compares keys past the beginning they all share: a text that is that beginning
+// alone, texts equal to it and to each other, and nulls must keep their places.
+TEST(DataWindow, SortOfTextsThatAllBeginAlike) {
+  const QString p = QStringLiteral("客户名单_");
+  const struct {
+    QStringList values;  // a null row goes last before sorting
+    QStringList ascending;
+  } cases[] = {
+      {{p + "2", p + "B", p + "10", p, p + "b", p + "1", p + "a", p + "2"},
+       {"<null>", p, p + "1", p + "10", p + "2", p + "2", p + "a", p + "b", p + "B"}},
+      {{"同", "同", "同"}, {"<null>", "同", "同", "同"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.values.join(u' ').toStdString());
+    auto dw = gridOf(c.values);
+    dw->InsertRow(0);
+    dw->SetSort("filey A");
+    dw->Sort();
+    EXPECT_EQ(column(*dw, "filey"), c.ascending);
+    dw->SetSort("filey D");
+    dw->Sort();
+    QStringList descending = c.ascending;
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(column(*dw, "filey"), descending);
+  }
 }
 
 // Large grids are sorted in runs side by side and merged: the result must be the order a

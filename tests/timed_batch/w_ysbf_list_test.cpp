@@ -74,6 +74,8 @@ TEST_F(YsbfList, ImportsThatBringNothingOrFailSaySoAndKeepTheList) {
       {broken, "提示|文件不能打开：" + broken},
       {tmp.filePath("missing.txt"), "提示|文件不能打开：" + tmp.filePath("missing.txt")},
       {file("empty.txt", ""), "提示|没有可导入的内容"},
+      // Paths in column B only: column A would give nothing but blank rows.
+      {file("blank.csv", ",/b/1.txt\n,/b/2.txt\n"), "提示|没有可导入的内容"},
       {file("long.txt", QByteArray(501, 'x') + "\n"), "提示|第1行第1列的内容超出列宽，未导入任何行"},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,4 @@
+#pragma once
+namespace platform::grid_detail {
+struct Column {};
+}  // namespace platform::grid_detail
