@@ -163,6 +163,9 @@ bool Transaction::connect() {
   }
   connected_ = true;
   onPostgres_ = dbmsName(database()).contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive);
+  bool given = false;
+  busyTimeoutMs_ = connectAttribute(cs, QStringLiteral("Timeout")).toInt(&given);
+  if (!given || busyTimeoutMs_ < 0) busyTimeoutMs_ = kBusyTimeoutMs;
   if (!AutoCommit && !beginWork()) {
     const QString err = errorText(database().lastError());
     database().close();
@@ -338,7 +341,7 @@ void TransactionScope::claim(const QString& table) {
   // a transaction that is always open: a write that changes nothing takes the write
   // lock, as BEGIN IMMEDIATE would.
   const bool claimed =
-      postgres ? t_.execute(QStringLiteral("SET LOCAL lock_timeout = ") + QString::number(kBusyTimeoutMs)) &&
+      postgres ? t_.execute(QStringLiteral("SET LOCAL lock_timeout = ") + QString::number(t_.busyTimeoutMs_)) &&
                      t_.execute(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"))
                : t_.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE 1 = 0"));
   if (claimed) {

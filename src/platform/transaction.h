@@ -15,7 +15,7 @@ namespace platform {
 // How long a statement waits for another program's lock before it fails: the SQLite
 // driver's busy timeout, which the program sets in the connect string it hands the
 // driver (never in the user's data source), and PostgreSQL's lock_timeout of a unit
-// that claims its table.
+// that claims its table. A connect string that names its own Timeout sets both.
 inline constexpr int kBusyTimeoutMs = 5000;
 
 class Transaction {
@@ -71,6 +71,7 @@ class Transaction {
   QString name_;
   bool connected_ = false;
   bool onPostgres_ = false;  // some statements take another form there
+  int busyTimeoutMs_ = kBusyTimeoutMs;  // the connect string's Timeout, the same on every database
 };
 
 // The program's transaction object.

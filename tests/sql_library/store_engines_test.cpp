@@ -151,6 +151,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, StoreOnEngine, engine_test::engines(), engine_
 namespace {
 
 constexpr int kSaves = 1000;
+// A save waits at most the busy timeout for the lock (the driver's default was 100 s);
+// what it takes beyond is its own commit, which on a busy disk can take seconds.
+constexpr qint64 kLongestSaveMs = 2 * platform::kBusyTimeoutMs;
 
 // Saves kSaves statements, each its own unit of work; the number of failed saves and the
 // longest save in milliseconds.
@@ -193,9 +196,35 @@ TEST_P(ConcurrentSaves, TwoProgramsStoreEveryStatementOnce) {
   const QString theirs = QString::fromUtf8(other.readAllStandardOutput());
   EXPECT_EQ(other.exitCode(), 0) << theirs.toStdString();
   EXPECT_EQ(mine.failed, 0) << mine.firstError.toStdString();
-  EXPECT_LE(mine.longestMs, platform::kBusyTimeoutMs);
+  EXPECT_LE(mine.longestMs, kLongestSaveMs);
   EXPECT_EQ(cli("select count(*), count(distinct bh), count(distinct sql) from sqlt where purpose in ('a', 'b')"),
             "2000|2000|2000");
+}
+
+TEST_P(ConcurrentSaves, ASaveThatMeetsALockFailsAfterTheTimeoutAndStoresNothing) {
+  auto& t = platform::sqlca();
+  t.DBMS = "ODBC";
+  t.DBParm = "ConnectString='DSN=" + dsn() + ";UID=;PWD=;Timeout=300'";
+  t.AutoCommit = true;
+  ASSERT_TRUE(t.connect()) << t.SQLErrText.toStdString();
+  platform::Transaction other("other_writer");
+  other.DBMS = "ODBC";
+  other.DBParm = platform::odbcDbParm(dsn(), "", "");
+  ASSERT_TRUE(other.connect()) << other.SQLErrText.toStdString();
+  {
+    platform::TransactionScope held(other, "sqlt");
+    ASSERT_TRUE(held.ok()) << held.whyNotStarted().toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    const StatementOutcome blocked = insertStatement("select 1", "p");
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(blocked.ok);
+    EXPECT_FALSE(blocked.error.isEmpty());
+  }
+  EXPECT_EQ(cli("select count(*) from sqlt"), "0");
+  // Once the other writer is done the same save goes through.
+  EXPECT_TRUE(insertStatement("select 1", "p").ok);
+  other.disconnect();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConcurrentSaves, engine_test::engines(), engine_test::engineName);
@@ -216,5 +245,5 @@ TEST(SecondSaver, Saves) {
   const Saved s = saveMany("b");
   t.disconnect();
   EXPECT_EQ(s.failed, 0) << s.firstError.toStdString();
-  EXPECT_LE(s.longestMs, platform::kBusyTimeoutMs);
+  EXPECT_LE(s.longestMs, kLongestSaveMs);
 }
