@@ -72,7 +72,7 @@ QString dataSourceValue(const QString& dsn, const char* key, const QString& none
   char user[FILENAME_MAX + 1] = {}, system[FILENAME_MAX + 1] = {};
   QStringList files;
   if (_odbcinst_UserINI(user, 0)) files << QFile::decodeName(user);
-  if (_odbcinst_SystemINI(system, 0)) files << QFile::decodeName(system) + QStringLiteral("/odbc.ini");
+  if (_odbcinst_SystemINI(system, 0)) files << QFile::decodeName(system);
   for (const QString& f : files) {
     const QString v = ProfileString(f, dsn, QString::fromLatin1(key), none);
     if (v != none || ProfileString(f, dsn, QStringLiteral("Driver"), none) != none) return v;
