@@ -48,13 +48,14 @@ void setupHtmdcx(platform::DataWindow& dw) {
                     {QStringLiteral("jg"), ColumnType::String, QStringLiteral("结果"), 300, 4},
                     {QStringLiteral("bz"), ColumnType::String, QStringLiteral("备注"), 900, 50}});
   dw.SetTransObject(sqlca());
-  dw.setSelect(QStringLiteral(
-      "select bh , xh , bs , rq , md , jg , bz from htt1 where bs >= ? and bs <= ? and "
-      "rq >= ? and rq <= ? and md like ? and jg like ?"));
+  dw.setSelect(QStringLiteral("select bh , xh , bs , rq , md , jg , bz from htt1 where bs >= ? and bs <= ? and "
+                              "rq >= ? and rq <= ? and ") +
+               platform::likeCondition(QStringLiteral("md")) + QStringLiteral(" and ") +
+               platform::likeCondition(QStringLiteral("jg")));
 }
 
 qint64 retrieveHtmdcx(platform::DataWindow& dw, const Htt1Query& q) {
-  return dw.Retrieve({q.bs1, q.bs2, q.rq1, q.rq2, q.md, q.jg});
+  return dw.Retrieve({q.bs1, q.bs2, q.rq1, q.rq2, platform::likeArgument(q.md), platform::likeArgument(q.jg)});
 }
 
 StoreResult deleteRecords(const std::vector<qint64>& bh) {

@@ -3,7 +3,7 @@
 #include <odbcinst.h>
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include "platform/profile.h"
 
@@ -58,18 +58,41 @@ QString odbcDbParm(const QString& dsn, const QString& uid, const QString& pwd) {
          odbcValue(uid) + QStringLiteral(";PWD=") + odbcValue(pwd) + QLatin1Char('\'');
 }
 
+// The files the driver manager reads and writes the data sources in: the user's (ODBCINI,
+// else the account's home from the password database, whatever HOME says) and the
+// system's. Declared by unixODBC in its extension header, odbcinstext.h.
+extern "C" BOOL _odbcinst_UserINI(char* pszFileName, BOOL bVerify);
+extern "C" BOOL _odbcinst_SystemINI(char* pszFileName, BOOL bVerify);
+
+namespace {
+// One value of a user or system data source, from the files the driver manager uses.
+// They are read here, not through its profile calls: those answer from what the driver
+// manager read a while ago, and a data source removed since would still be there.
+QString dataSourceValue(const QString& dsn, const char* key, const QString& none) {
+  char user[FILENAME_MAX + 1] = {}, system[FILENAME_MAX + 1] = {};
+  QStringList files;
+  if (_odbcinst_UserINI(user, 0)) files << QFile::decodeName(user);
+  if (_odbcinst_SystemINI(system, 0)) files << QFile::decodeName(system);
+  for (const QString& f : files) {
+    const QString v = ProfileString(f, dsn, QString::fromLatin1(key), none);
+    if (v != none || ProfileString(f, dsn, QStringLiteral("Driver"), none) != none) return v;
+  }
+  return none;
+}
+}  // namespace
+
 bool dataSourceExists(const QString& dsn) {
   if (dsn.isEmpty()) return false;
-  QStringList files;
-  const QString userIni = qEnvironmentVariable("ODBCINI");
-  files << (userIni.isEmpty() ? QDir::homePath() + QStringLiteral("/.odbc.ini") : userIni);
-  const QString sysDir = qEnvironmentVariable("ODBCSYSINI");
-  files << (sysDir.isEmpty() ? QStringLiteral("/etc") : sysDir) + QStringLiteral("/odbc.ini");
   const QString none = QStringLiteral("\x01");
-  for (const QString& f : files)
-    if (QFileInfo::exists(f) && ProfileString(f, dsn, QStringLiteral("Driver"), none) != none)
-      return true;
-  return false;
+  return dataSourceValue(dsn, "Driver", none) != none;
+}
+
+bool isOtherDataSource(const QString& dsn, const QString& databasePath) {
+  if (!dataSourceExists(dsn)) return false;
+  const QString driver = dataSourceValue(dsn, "Driver", QString());
+  const QString database = dataSourceValue(dsn, "Database", QString());
+  return driver.compare(QLatin1String(kOdbcDriver), Qt::CaseInsensitive) != 0 ||
+         QDir::cleanPath(database) != QDir::cleanPath(databasePath);
 }
 
 QList<OdbcAttribute> connectAttributes(const QString& connectString) {

@@ -22,10 +22,15 @@ QString odbcValue(const QString& value);
 // ConnectString='DSN=...;UID=...;PWD=...' with each value quoted by the ODBC rules.
 QString odbcDbParm(const QString& dsn, const QString& uid, const QString& pwd);
 
-// True when a user or system data source of that name names a driver. The driver
-// manager remembers a failed lookup for a while, so a source registered right after a
+// True when a user or system data source of that name names a driver, as the driver
+// manager reads them: from the file regodbc writes, whatever HOME says. The driver
+// manager remembers a failed connect for a while, so a source registered right after a
 // failed attempt would stay unknown to it; asking here first keeps it from failing.
 bool dataSourceExists(const QString& dsn);
+// True when a data source `dsn` exists that names another driver than kOdbcDriver or
+// another database than `databasePath`: one the user pointed elsewhere (a server), which
+// regodbc would turn into a local one.
+bool isOtherDataSource(const QString& dsn, const QString& databasePath);
 // The value of one attribute of a connect string (braces removed), "" when absent.
 QString connectAttribute(const QString& connectString, const QString& key);
 

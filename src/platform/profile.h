@@ -43,8 +43,9 @@ int ProfileInt(const QString& file, const QString& section, const QString& key, 
 // bit is clear counts as read-only and is not written. A write that would not stay on
 // its one line (a line break in the value, key or section; a key holding "=" or
 // starting like a comment or a section; a section holding "]") is refused and changes
-// nothing. The file is left for its owner alone (see ownerOnlyPermissions). Returns
-// false on failure.
+// nothing. The file is left for its owner alone (see ownerOnlyPermissions). Two programs
+// writing one file at once keep each other's keys: the write holds an exclusive lock on
+// FILE.lock beside it from the read to the rename. Returns false on failure.
 bool SetProfileString(const QString& file, const QString& section, const QString& key,
                       const QString& value);
 

@@ -4,11 +4,15 @@
 
 #include "platform/odbc_source.h"
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace platform {
 
@@ -58,8 +62,27 @@ QodbcLogin qodbcLogin(const QList<OdbcAttribute>& attributes) {
         parts.append(part);
     }
   }
+  // The SQLite driver waits 100 s for a lock by default, freezing the window that long.
+  if (!std::any_of(attributes.begin(), attributes.end(), [](const OdbcAttribute& a) {
+        return a.key.compare(QLatin1String("Timeout"), Qt::CaseInsensitive) == 0;
+      }))
+    parts.append(QStringLiteral("Timeout=") + QString::number(kBusyTimeoutMs));
   login.name = qodbcName(parts.join(u';'));
   return login;
+}
+
+// The database product behind an open connection, as its ODBC driver names it. Qt's
+// driver keeps its own guess from the first connection made under a name.
+QString dbmsName(const QSqlDatabase& db) {
+  const QSqlDriver* driver = db.driver();
+  if (!driver) return QString();
+  const QVariant h = driver->handle();
+  if (!h.isValid() || h.metaType().sizeOf() != sizeof(void*)) return QString();
+  SQLHDBC dbc = *static_cast<void* const*>(h.constData());
+  char name[128] = {};
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &length))) return QString();
+  return QString::fromUtf8(name, qstrnlen(name, sizeof name));
 }
 
 QString errorText(const QSqlError& e) {
@@ -141,6 +164,10 @@ bool Transaction::connect() {
     }
   }
   connected_ = true;
+  onPostgres_ = dbmsName(database()).contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive);
+  bool given = false;
+  busyTimeoutMs_ = connectAttribute(cs, QStringLiteral("Timeout")).toInt(&given);
+  if (!given || busyTimeoutMs_ < 0) busyTimeoutMs_ = kBusyTimeoutMs;
   if (!AutoCommit && !beginWork()) {
     const QString err = errorText(database().lastError());
     database().close();
@@ -269,6 +296,15 @@ bool Transaction::endWork(bool keep) {
   return true;
 }
 
+QString likeCondition(const QString& column) {
+  return QStringLiteral("lower ( ") + column + QStringLiteral(" ) like lower ( ? ) escape '\\'");
+}
+
+QString likeArgument(const QString& pattern) {
+  QString p = pattern;
+  return p.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+}
+
 Transaction& sqlca() {
   static Transaction t;
   return t;
@@ -280,7 +316,56 @@ TransactionScope::TransactionScope(Transaction& t) : t_(t) {
   ok_ = t_.AutoCommit ? t_.database().transaction() : true;
 }
 
+TransactionScope::TransactionScope(Transaction& t, const QString& table) : t_(t) {
+  if (!t_.isConnected()) return;
+  if (t_.AutoCommit && !t_.onPostgres_) {
+    // SQLite's own way, waiting the driver's busy timeout for the lock. The unit is begun
+    // and ended in SQL, the driver left committing by itself: with its own transaction it
+    // would have begun a deferred one before this statement.
+    if (!t_.execute(QStringLiteral("BEGIN IMMEDIATE"))) {
+      claimError_ = t_.SQLErrText;
+      return;
+    }
+    inSql_ = true;
+    ok_ = true;
+    return;
+  }
+  ok_ = t_.AutoCommit ? t_.database().transaction() : true;
+  if (ok_) claim(table);
+}
+
+bool TransactionScope::endInSql(bool keep) {
+  QSqlQuery q(t_.database());
+  if (q.exec(keep ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"))) return true;
+  if (keep) {
+    t_.setError(errorText(q.lastError()));
+    QSqlQuery(t_.database()).exec(QStringLiteral("ROLLBACK"));
+  }
+  return false;
+}
+
+void TransactionScope::claim(const QString& table) {
+  const bool postgres = t_.onPostgres_;
+  // PostgreSQL: a lock mode that conflicts with itself and lets readers read. SQLite in
+  // a transaction that is always open: a write that changes nothing takes the write
+  // lock, as BEGIN IMMEDIATE would.
+  const bool claimed =
+      postgres ? t_.execute(QStringLiteral("SET LOCAL lock_timeout = ") + QString::number(t_.busyTimeoutMs_)) &&
+                     t_.execute(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"))
+               : t_.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE 1 = 0"));
+  if (claimed) {
+    t_.SQLCode = 0;
+    return;
+  }
+  claimError_ = t_.SQLErrText;
+  QSqlDatabase db = t_.database();
+  db.rollback();
+  if (!t_.AutoCommit) t_.beginWork();
+  ok_ = false;
+}
+
 QString TransactionScope::whyNotStarted() const {
+  if (!claimError_.isEmpty()) return claimError_;
   if (!t_.isConnected()) return QStringLiteral("数据库未连接");
   const QString e = t_.database().lastError().text();
   return e.isEmpty() ? QStringLiteral("事务无法开始") : e;
@@ -289,6 +374,12 @@ QString TransactionScope::whyNotStarted() const {
 bool TransactionScope::commit() {
   if (!ok_ || done_) return false;
   done_ = true;
+  if (inSql_) {
+    if (!endInSql(true)) return false;
+    t_.SQLCode = 0;
+    t_.SQLErrText.clear();
+    return true;
+  }
   QSqlDatabase db = t_.database();
   if (t_.AutoCommit) {
     if (!db.commit()) {
@@ -305,6 +396,10 @@ bool TransactionScope::commit() {
 
 TransactionScope::~TransactionScope() {
   if (!ok_ || done_) return;
+  if (inSql_) {
+    endInSql(false);
+    return;
+  }
   QSqlDatabase db = t_.database();
   if (t_.AutoCommit) {
     db.rollback();

@@ -12,6 +12,12 @@
 
 namespace platform {
 
+// How long a statement waits for another program's lock before it fails: the SQLite
+// driver's busy timeout, which the program sets in the connect string it hands the
+// driver (never in the user's data source), and PostgreSQL's lock_timeout of a unit
+// that claims its table. A connect string that names its own Timeout sets both.
+inline constexpr int kBusyTimeoutMs = 5000;
+
 class Transaction {
  public:
   explicit Transaction(QString connectionName = QStringLiteral("sqlca"));
@@ -64,10 +70,21 @@ class Transaction {
 
   QString name_;
   bool connected_ = false;
+  bool onPostgres_ = false;  // some statements take another form there
+  int busyTimeoutMs_ = kBusyTimeoutMs;  // the connect string's Timeout, the same on every database
 };
 
 // The program's transaction object.
 Transaction& sqlca();
+
+// A LIKE condition that gives the same rows on every database the program supports:
+// "lower ( column ) like lower ( ? ) escape '\'", folding A-Z alone (SQLite's LIKE
+// ignores their case, PostgreSQL's does not) and naming the escape character, which
+// PostgreSQL would otherwise take to be the backslash.
+QString likeCondition(const QString& column);
+// The value bound to a likeCondition: the user's "%" and "_" stay wildcards, a backslash
+// (a path such as C:\temp) matches itself.
+QString likeArgument(const QString& pattern);
 
 // One unit of work: everything done through the transaction while the scope lives is
 // kept only when commit() is called; otherwise it is rolled back when the scope ends.
@@ -76,6 +93,12 @@ Transaction& sqlca();
 class TransactionScope {
  public:
   explicit TransactionScope(Transaction& t);
+  // A unit that reads `table` before it writes it (the next number from the largest
+  // stored) takes the table's write lock as it begins. Otherwise two writers would each
+  // hold the read lock the other needs to write, and one fails after waiting the whole
+  // timeout. A lock not had within kBusyTimeoutMs leaves the unit unstarted, its reason
+  // in whyNotStarted.
+  TransactionScope(Transaction& t, const QString& table);
   ~TransactionScope();
   TransactionScope(const TransactionScope&) = delete;
   TransactionScope& operator=(const TransactionScope&) = delete;
@@ -86,7 +109,11 @@ class TransactionScope {
   bool commit();
 
  private:
+  void claim(const QString& table);
+  bool endInSql(bool keep);
   Transaction& t_;
+  QString claimError_;
+  bool inSql_ = false;  // begun by BEGIN IMMEDIATE, ended by COMMIT or ROLLBACK
   bool ok_ = false;
   bool done_ = false;
 };

@@ -1,21 +1,10 @@
 #include "shell/w_chpwd.h"
 
 #include "platform/services.h"
-#include "platform/transaction.h"
 
 namespace shell {
 
 using platform::Services;
-
-bool replaceAccount(const QString& user, const QString& password) {
-  auto& t = platform::sqlca();
-  platform::TransactionScope work(t);
-  if (!work.ok()) return false;
-  if (!t.execute(QStringLiteral("DELETE FROM password"))) return false;
-  if (!t.execute(QStringLiteral("INSERT INTO password (user1, pw) VALUES (?, ?)"), {user, password}))
-    return false;
-  return work.commit();
-}
 
 void w_chpwd::sle_2_modified() {
   if (sle_2->text() != sle_1->text()) {

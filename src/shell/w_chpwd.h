@@ -6,6 +6,7 @@
 
 #include "platform/buttons.h"
 #include "platform/window.h"
+#include "shell/password_store.h"
 
 namespace shell {
 
@@ -27,9 +28,5 @@ class w_chpwd : public platform::ResponseWindow<bool> {
   // The second user name was changed and left: it must repeat the first.
   void sle_2_modified();
 };
-
-// Leaves exactly one account row with this user name and password, in one unit of work.
-// False (and nothing changed) when the database refuses.
-bool replaceAccount(const QString& user, const QString& password);
 
 }  // namespace shell

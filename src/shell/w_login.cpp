@@ -25,28 +25,6 @@ bool autoCommitSetting(const QString& profile) {
 
 StartFolders StartFolders::real() { return {QDir::currentPath(), platform::getpath9()}; }
 
-qsizetype countEmptyAccounts(bool nullOnly) {
-  const QString sql =
-      nullOnly ? QStringLiteral("SELECT count(*) FROM password WHERE user1 IS NULL AND pw IS NULL")
-               : QStringLiteral(
-                     "SELECT count(*) FROM password WHERE (user1 IS NULL OR user1 = '') "
-                     "AND (pw IS NULL OR pw = '')");
-  const auto row = platform::sqlca().selectRow(sql);
-  return row ? row->value(0).toLongLong() : 0;
-}
-
-bool passwordAccepted(const QString& name, const QString& password) {
-  auto& t = platform::sqlca();
-  const auto rows = t.selectAll(QStringLiteral("SELECT pw FROM password WHERE user1 = ?"), {name});
-  if (t.SQLCode != 0) return false;
-  // One account may stand in several rows; any of them that fits lets the user in.
-  for (const QVariantList& r : rows) {
-    const QVariant& pw = r.value(0);
-    if (pw.isNull() || pw.toString() == password) return true;
-  }
-  return false;
-}
-
 void w_login::onOpen() {
   auto& g = platform::globals();
   const platform::SettingsLocation loc = platform::locateSettings(folders_.current, folders_.exe);
@@ -80,7 +58,8 @@ void w_login::onOpen() {
   t.AutoCommit = autoCommitSetting(g.profile);
 
   if (first == QLatin1String("true")) {
-    platform::regodbc(dns_name, ls_database);
+    // A data source of that name that the user set up (a server, another file) stays.
+    if (!platform::dataSourceExists(dns_name)) platform::regodbc(dns_name, ls_database);
     platform::SetProfileString(g.profile, QStringLiteral("Start"), QStringLiteral("First"),
                                QStringLiteral("false"));
   }
@@ -101,7 +80,14 @@ void w_login::onOpen() {
 void w_login::cb_reg_clicked() {
   auto& g = platform::globals();
   auto& t = platform::sqlca();
-  platform::regodbc(dns_name, ls_database);
+  // Replacing a data source the user pointed elsewhere needs their yes; without it the
+  // connection below uses the source as it stands.
+  if (!platform::isOtherDataSource(dns_name, ls_database) ||
+      Services::dialogs().MessageBox(QStringLiteral("确认替换数据源"),
+                                     QStringLiteral("数据源“%1”已指向其他驱动程序或数据库，是否替换为本程序的数据库？")
+                                         .arg(dns_name),
+                                     platform::Icon::Question, platform::Buttons::YesNo, 2) == 1)
+    platform::regodbc(dns_name, ls_database);
   // The same default as at start, so that a file without the key can still connect.
   t.DBMS = platform::ProfileString(g.profile, kOdbc, QStringLiteral("DBMS"), kOdbc);
   t.DBParm = platform::odbcDbParm(dns_name, ls_uid, ls_pwd);

@@ -9,6 +9,7 @@
 
 #include "platform/buttons.h"
 #include "platform/window.h"
+#include "shell/password_store.h"
 
 namespace shell {
 
@@ -58,13 +59,5 @@ class w_login : public platform::ResponseWindow<bool> {
   QString ls_uid;
   QString ls_pwd;
 };
-
-// The login's decisions, apart from the window.
-// Rows of `password` that let the program start without a login. With `nullOnly` only
-// rows whose two columns are both null count; otherwise empty texts count as well.
-// A failed query counts 0.
-qsizetype countEmptyAccounts(bool nullOnly);
-// True when one of the rows for `name` has no password or exactly `password`.
-bool passwordAccepted(const QString& name, const QString& password);
 
 }  // namespace shell

@@ -202,12 +202,14 @@ void setupSsql(platform::DataWindow& dw) {
                     {QStringLiteral("purpose"), ColumnType::String, QStringLiteral("用途"), 900, 60},
                     {QStringLiteral("bh"), ColumnType::Long, QStringLiteral("编号"), 300}});
   dw.SetTransObject(sqlca());
-  dw.setSelect(QStringLiteral(
-      "select sql , purpose , bh from sqlt where sql like ? and purpose like ? order by purpose asc"));
+  // Equal purposes in number order, so that every database lists them alike.
+  dw.setSelect(QStringLiteral("select sql , purpose , bh from sqlt where ") +
+               platform::likeCondition(QStringLiteral("sql")) + QStringLiteral(" and ") +
+               platform::likeCondition(QStringLiteral("purpose")) + QStringLiteral(" order by purpose asc , bh asc"));
 }
 
 qint64 retrieveSsql(platform::DataWindow& dw, const QString& sqlPattern, const QString& purposePattern) {
-  return dw.Retrieve({sqlPattern, purposePattern});
+  return dw.Retrieve({platform::likeArgument(sqlPattern), platform::likeArgument(purposePattern)});
 }
 
 void setupLoadsql(platform::DataWindow& dw) {
@@ -242,7 +244,7 @@ StatementOutcome deleteStatement(qint64 bh) {
 
 StatementOutcome insertStatement(const QString& sql, const QString& purpose) {
   Transaction& t = sqlca();
-  TransactionScope scope(t);
+  TransactionScope scope(t, QStringLiteral("sqlt"));
   if (!scope.ok()) return {false, scope.whyNotStarted()};
   const std::optional<qint64> n = nextNumber(t);
   if (!n) return {false, t.SQLErrText};
@@ -269,7 +271,7 @@ QString unsavableRowText(qsizetype row) {
 ImportOutcome importStatements(const std::vector<StatementRow>& rows) {
   Transaction& t = sqlca();
   ImportOutcome out;
-  TransactionScope scope(t);
+  TransactionScope scope(t, QStringLiteral("sqlt"));
   if (!scope.ok()) {
     out.error = scope.whyNotStarted();
     return out;
@@ -311,6 +313,21 @@ QString columnKey(const QString& table, const QString& column) {
 
 QString trimmedField(const std::optional<QString>& v) { return v ? platform::Trim(*v) : QString(); }
 
+// The join and the four patterns of the dictionary's lists. The table names compare
+// without case on both sides of the join (NOCASE in SQLite, citext on PostgreSQL).
+QString dictionaryConditions() {
+  return QStringLiteral("base0.table_name = bases1.table_name and ") +
+         platform::likeCondition(QStringLiteral("base0.table_name")) + QStringLiteral(" and ") +
+         platform::likeCondition(QStringLiteral("base0.table_name")) + QStringLiteral(" and ") +
+         platform::likeCondition(QStringLiteral("bases1.column_nam")) + QStringLiteral(" and ") +
+         platform::likeCondition(QStringLiteral("base0.purpose"));
+}
+
+QVariantList dictionaryArguments(const DictionaryFilter& f) {
+  return {platform::likeArgument(f.tn1), platform::likeArgument(f.tn2), platform::likeArgument(f.cn),
+          platform::likeArgument(f.pu)};
+}
+
 }  // namespace
 
 DictionaryFilter dictionaryFilter(const QString& tableStart, const QString& tableAnywhere,
@@ -325,16 +342,11 @@ void setupBase0Grid(platform::DataWindow& dw) {
                    {{QStringLiteral("table_name"), ColumnType::String, QStringLiteral("表名"), 700, 30},
                     {QStringLiteral("purpose"), ColumnType::String, QStringLiteral("用途"), 1100, 50}});
   dw.SetTransObject(platform::sqlca());
-  dw.setSelect(QStringLiteral(
-      "select distinct base0.table_name , base0.purpose from base0 , bases1 "
-      "where base0.table_name = bases1.table_name and base0.table_name like ? and "
-      "base0.table_name like ? and bases1.column_nam like ? and base0.purpose like ? "
-      "order by base0.table_name asc"));
+  dw.setSelect(QStringLiteral("select distinct base0.table_name , base0.purpose from base0 , bases1 where ") +
+               dictionaryConditions() + QStringLiteral(" order by base0.table_name asc"));
 }
 
-qint64 retrieveBase0(platform::DataWindow& dw, const DictionaryFilter& f) {
-  return dw.Retrieve({f.tn1, f.tn2, f.cn, f.pu});
-}
+qint64 retrieveBase0(platform::DataWindow& dw, const DictionaryFilter& f) { return dw.Retrieve(dictionaryArguments(f)); }
 
 void setupBase2Grid(platform::DataWindow& dw) {
   dw.setDataObject(QStringLiteral("base2"),
@@ -344,7 +356,7 @@ void setupBase2Grid(platform::DataWindow& dw) {
   dw.SetTransObject(platform::sqlca());
   dw.setSelect(QStringLiteral(
       "select bases1.column_nam , bases1.data_type , bases1.data_lengt from bases1 "
-      "where bases1.table_name = ? order by bases1.column_nam asc"));
+      "where lower ( bases1.table_name ) = lower ( ? ) order by bases1.column_nam asc"));
 }
 
 qint64 retrieveBase2(platform::DataWindow& dw, const QString& table) { return dw.Retrieve({table}); }
@@ -357,22 +369,18 @@ void setupDcbaseGrid(platform::DataWindow& dw) {
                     {QStringLiteral("data_lengt"), ColumnType::Long, QStringLiteral("数据长度"), 350},
                     {QStringLiteral("purpose"), ColumnType::String, QStringLiteral("用途"), 1200, 50}});
   dw.SetTransObject(platform::sqlca());
-  dw.setSelect(QStringLiteral(
-      "select base0.table_name , bases1.column_nam , bases1.data_type , bases1.data_lengt , "
-      "base0.purpose from base0 , bases1 where base0.table_name = bases1.table_name and "
-      "base0.table_name like ? and base0.table_name like ? and bases1.column_nam like ? and "
-      "base0.purpose like ?"));
+  dw.setSelect(QStringLiteral("select base0.table_name , bases1.column_nam , bases1.data_type , bases1.data_lengt , "
+                              "base0.purpose from base0 , bases1 where ") +
+               dictionaryConditions());
 }
 
-qint64 retrieveDcbase(platform::DataWindow& dw, const DictionaryFilter& f) {
-  return dw.Retrieve({f.tn1, f.tn2, f.cn, f.pu});
-}
+qint64 retrieveDcbase(platform::DataWindow& dw, const DictionaryFilter& f) { return dw.Retrieve(dictionaryArguments(f)); }
 
 DictionaryResult updateTablePurpose(const QString& table, const QString& purpose) {
   platform::Transaction& t = platform::sqlca();
   platform::TransactionScope scope(t);
   if (!scope.ok()) return {false, scope.whyNotStarted()};
-  if (!t.execute(QStringLiteral("update base0 set purpose = ? where table_name = ?"), {purpose, table}))
+  if (!t.execute(QStringLiteral("update base0 set purpose = ? where lower ( table_name ) = lower ( ? )"), {purpose, table}))
     return {false, t.SQLErrText};
   if (t.SQLCode == 100) return {false, QStringLiteral("记录不存在")};
   if (!scope.commit()) return {false, t.SQLErrText};
@@ -399,7 +407,7 @@ qsizetype firstUnsavableRow(const std::vector<DescriptionRow>& rows) {
 DictionaryResult importDescriptions(const std::vector<DescriptionRow>& rows,
                                     const std::function<void(qsizetype)>& progress) {
   platform::Transaction& t = platform::sqlca();
-  platform::TransactionScope scope(t);
+  platform::TransactionScope scope(t, QStringLiteral("bases1"));
   if (!scope.ok()) return {false, scope.whyNotStarted()};
   // What is described already, read once: a count per row would read bases1 whole for every
   // row. A column whose table has lost its base0 row counts as described too, so that it is

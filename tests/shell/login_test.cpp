@@ -1,6 +1,7 @@
 #include <QKeyEvent>
 #include <QApplication>
 
+#include "platform/odbc_source.h"
 #include "platform/profile.h"
 #include "shell/w_login.h"
 #include "shell_fixture.h"
@@ -115,6 +116,81 @@ TEST_F(LoginTest, FirstStartRegistersTheDataSource) {
   EXPECT_EQ(odbcIni("tavo", "NoCreat"), "1");
   EXPECT_EQ(platform::sqlca().DBParm, "ConnectString='DSN=tavo;UID=;PWD='");
   EXPECT_TRUE(platform::sqlca().AutoCommit);
+}
+
+// A data source of the configured name that the user pointed elsewhere: another driver,
+// or our driver on another database file.
+struct OtherSource {
+  const char* name;
+  QString driver, database;
+};
+std::vector<OtherSource> otherSources(const QString& folder) {
+  return {{"another driver", "OfficeServer", "officedb"}, {"another database", "SQLite3", folder + "/other.db"}};
+}
+
+TEST_F(LoginTest, FirstStartLeavesAnotherDataSourceAlone) {
+  for (const OtherSource& c : otherSources(dir.path())) {
+    SCOPED_TRACE(c.name);
+    writeIni(platform::defaultSettingsText());
+    setDataSource(c.driver, c.database);
+    const QByteArray entry = harness::readFile(harness::home() + "/.odbc.ini");
+    platform::sqlca().disconnect();
+    harness::dialogs().clear();
+    Start s = open();
+    EXPECT_EQ(harness::readFile(harness::home() + "/.odbc.ini"), entry);
+    EXPECT_EQ(ini("Start", "First"), "false");
+    // The source is used as it stands: the other file has no tables, the driver is none.
+    EXPECT_FALSE(s.mainOpened);
+    harness::dialogs().clear();
+  }
+}
+
+TEST_F(LoginTest, RegisterButtonReplacesAnotherDataSourceOnlyAfterYes) {
+  for (const OtherSource& c : otherSources(dir.path())) {
+    for (const bool yes : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (yes ? " yes" : " no"));
+      QString t = platform::defaultSettingsText();
+      writeIni(t.replace("First=true", "First=false"));
+      setDataSource(c.driver, c.database);
+      const QByteArray entry = harness::readFile(harness::home() + "/.odbc.ini");
+      platform::sqlca().disconnect();
+      Start s = open();
+      harness::dialogs().clear();
+      harness::dialogs().answerBox(yes ? 1 : 2);
+      bool halted = false;
+      try {
+        s.w->cb_reg_clicked();
+      } catch (harness::Halted&) {
+        halted = true;
+      }
+      const QStringList boxes = harness::dialogs().boxes();
+      ASSERT_FALSE(boxes.isEmpty());
+      EXPECT_EQ(boxes[0], "确认替换数据源|数据源“tavo”已指向其他驱动程序或数据库，是否替换为本程序的数据库？");
+      if (yes) {
+        EXPECT_FALSE(halted);
+        EXPECT_EQ(odbcIni("tavo", "Driver"), "SQLite3");
+        EXPECT_EQ(odbcIni("tavo", "Database"), path("tavo.db"));
+        EXPECT_TRUE(s.mainOpened);
+      } else {
+        // Nothing written; the connection tried the source as it stands.
+        EXPECT_EQ(harness::readFile(harness::home() + "/.odbc.ini"), entry);
+        EXPECT_FALSE(s.mainOpened);
+      }
+      harness::dialogs().clear();
+    }
+  }
+}
+
+TEST_F(LoginTest, RegisterButtonAsksNothingForItsOwnDataSource) {
+  QString t = platform::defaultSettingsText();
+  writeIni(t.replace("First=true", "First=false"));
+  ASSERT_TRUE(platform::regodbc("tavo", path("tavo.db")));
+  Start s = open();
+  harness::dialogs().clear();
+  platform::sqlca().disconnect();
+  s.w->cb_reg_clicked();
+  EXPECT_TRUE(harness::dialogs().boxes().isEmpty());
+  EXPECT_TRUE(s.mainOpened);
 }
 
 TEST_F(LoginTest, OnlyTheExactTextTrueRegistersAndCommits) {

@@ -3,6 +3,7 @@
 // the schema; the database connection closed before and after; a recording tray.
 
 #include <gtest/gtest.h>
+#include <odbcinst.h>
 
 #include <QFile>
 #include <QProcess>
@@ -38,6 +39,9 @@ class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::sqlca().disconnect();
+    // No data source of an earlier test's folder: a first start leaves one it finds.
+    // Removed through the driver manager, which would otherwise answer from what it read.
+    setDataSource({}, {});
     auto t = std::make_unique<FakeTray>();
     tray = t.get();
     platform::setTray(std::move(t));
@@ -53,6 +57,19 @@ class ShellTest : public ::testing::Test {
   }
 
   QString path(const QString& name) const { return dir.filePath(name); }
+  // Makes the user data source "tavo" name this driver and database; none when `driver`
+  // is empty.
+  static void setDataSource(const QString& driver, const QString& database) {
+    UWORD old = ODBC_BOTH_DSN;
+    SQLGetConfigMode(&old);
+    SQLSetConfigMode(ODBC_USER_DSN);
+    SQLRemoveDSNFromIni("tavo");
+    if (!driver.isEmpty()) {
+      ASSERT_TRUE(SQLWriteDSNToIni("tavo", driver.toUtf8().constData()));
+      ASSERT_TRUE(SQLWritePrivateProfileString("tavo", "Database", database.toUtf8().constData(), "odbc.ini"));
+    }
+    SQLSetConfigMode(old);
+  }
   void writeIni(const QString& text) {
     QFile f(path("tavo.ini"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
