@@ -254,13 +254,13 @@ bool collectText(XmlScanner& x, std::string& out) {
 }
 
 // The cell types by their `t` attribute; any other is read as a number.
-enum class CellType { Number, Shared, Str, Bool, Inline };
+enum class CellType { Number, Shared, Str, Bool, Inline, Error };
 
 CellType cellType(QByteArrayView t) {
   switch (t.size()) {
     case 1:
       if (t[0] == 's') return CellType::Shared;
-      if (t[0] == 'e') return CellType::Str;
+      if (t[0] == 'e') return CellType::Error;
       if (t[0] == 'b') return CellType::Bool;
       break;
     case 3:
@@ -274,52 +274,12 @@ CellType cellType(QByteArrayView t) {
 }
 
 struct Styles {
-  std::vector<bool> xfIsDate;
+  std::vector<NumberShape> xfShapes;
   bool date1904 = false;
-  bool isDate(int style) const {
-    return style >= 0 && style < int(xfIsDate.size()) && xfIsDate[size_t(style)];
+  NumberShape shape(int style) const {
+    return style >= 0 && style < int(xfShapes.size()) ? xfShapes[size_t(style)] : NumberShape::Plain;
   }
 };
-
-// Built-in number formats that show dates or times.
-bool builtinDateFormat(int id) {
-  return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
-         (id >= 50 && id <= 58);
-}
-
-// A custom format shows a date when, outside quoted text, escapes and [colour] parts, it
-// uses a day, month, year, hour or second code.
-bool customDateFormat(const QString& code) {
-  bool quoted = false;
-  for (qsizetype i = 0; i < code.size(); ++i) {
-    const QChar ch = code[i];
-    if (quoted) {
-      if (ch == QLatin1Char('"')) quoted = false;
-      continue;
-    }
-    if (ch == QLatin1Char('"')) {
-      quoted = true;
-    } else if (ch == QLatin1Char('\\') || ch == QLatin1Char('_') || ch == QLatin1Char('*')) {
-      ++i;
-    } else if (ch == QLatin1Char('[')) {
-      const qsizetype end = code.indexOf(QLatin1Char(']'), i);
-      if (end < 0) return false;
-      const QString inner = code.mid(i + 1, end - i - 1).toLower();
-      // Elapsed time ([h], [mm], [ss]) is a time; colours and conditions are not.
-      if (!inner.isEmpty() && (inner[0] == QLatin1Char('h') || inner[0] == QLatin1Char('m') ||
-                               inner[0] == QLatin1Char('s')) &&
-          inner.count(inner[0]) == inner.size())
-        return true;
-      i = end;
-    } else {
-      const QChar l = ch.toLower();
-      if (l == QLatin1Char('d') || l == QLatin1Char('m') || l == QLatin1Char('y') ||
-          l == QLatin1Char('h') || l == QLatin1Char('s'))
-        return true;
-    }
-  }
-  return false;
-}
 
 bool readStyles(const QByteArray& bytes, Styles* styles) {
   QHash<int, QString> custom;
@@ -335,8 +295,9 @@ bool readStyles(const QByteArray& bytes, Styles* styles) {
         inCellXfs = true;
       } else if (inCellXfs && x.name() == QLatin1String("xf")) {
         const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
-        styles->xfIsDate.push_back(custom.contains(id) ? customDateFormat(custom.value(id))
-                                                       : builtinDateFormat(id));
+        const auto it = custom.constFind(id);
+        styles->xfShapes.push_back(it != custom.cend() ? customFormatShape(*it)
+                                                       : builtinFormatShape(id));
       }
     } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
       inCellXfs = false;
@@ -455,6 +416,10 @@ bool readSheet(XmlScanner& x, qint64 partSize, SheetBuilder& build, TextPool& po
       continue;
     }
     if (!hasV) continue;  // a cell without a value (formatting only)
+    if (type == CellType::Error) {
+      if (!build.error(r, c, QString::fromUtf8(v.data(), qsizetype(v.size())))) return false;
+      continue;
+    }
     if (type == CellType::Str) {
       quint32 index = 0;
       if (!pool.addUtf8(QByteArrayView(v.data(), qsizetype(v.size())), &index) || !build.textIndex(r, c, index)) return false;
@@ -472,9 +437,7 @@ bool readSheet(XmlScanner& x, qint64 partSize, SheetBuilder& build, TextPool& po
     } else {
       double d = 0;
       if (!toDouble(value, &d)) return false;
-      qint64 stamp = 0;
-      const bool asDate = styles.isDate(style) && serialToStamp(d, styles.date1904, &stamp);
-      if (!(asDate ? build.stamp(r, c, stamp) : build.number(r, c, d))) return false;
+      if (!build.serial(r, c, d, styles.shape(style), styles.date1904)) return false;
     }
   }
 }
