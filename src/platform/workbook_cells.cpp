@@ -2,6 +2,7 @@
 // every format a workbook comes in.
 
 #include <QDate>
+#include <QRegularExpression>
 #include <cmath>
 
 #include "platform/workbook_internal.h"
@@ -123,6 +124,33 @@ double julianDayToSerial1900(qint64 julianDay) {
   const qint64 days = julianDay - kBase1900;
   // Before the 1st of March 1900 the count has no 29th of February to skip.
   return double(days < 61 ? days - 1 : days);
+}
+
+bool isoDateSerial(QStringView text, double* serial, NumberShape* shape) {
+  static const QRegularExpression iso(QStringLiteral(
+      "^(?:(\\d{4})-(\\d{2})-(\\d{2}))?(?:(?:^|[T ])(\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?)?"
+      "(?:Z|[+-]\\d{2}(?::?\\d{2})?)?$"));
+  const QRegularExpressionMatch m = iso.match(text.trimmed().toString());
+  if (!m.hasMatch()) return false;
+  const bool hasDate = m.hasCaptured(1), hasTime = m.hasCaptured(4);
+  if (!hasDate && !hasTime) return false;
+  double days = 0;
+  if (hasDate) {
+    const QDate d(m.capturedView(1).toInt(), m.capturedView(2).toInt(), m.capturedView(3).toInt());
+    if (!d.isValid()) return false;
+    days = julianDayToSerial1900(d.toJulianDay());
+  }
+  double seconds = 0;
+  if (hasTime) {
+    const int h = m.capturedView(4).toInt(), min = m.capturedView(5).toInt(),
+              sec = m.capturedView(6).toInt();
+    if (h > 24 || min > 59 || sec > 60) return false;
+    seconds = h * 3600 + min * 60 + sec;
+    if (m.hasCaptured(7)) seconds += (QStringLiteral("0.") + m.captured(7)).toDouble();
+  }
+  *serial = days + seconds / 86400.0;
+  *shape = hasDate && hasTime ? NumberShape::DateTime : hasDate ? NumberShape::Date : NumberShape::Time;
+  return true;
 }
 
 QString serialText(double serial, NumberShape shape, bool date1904) {

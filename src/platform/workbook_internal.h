@@ -80,6 +80,11 @@ NumberShape customFormatShape(QStringView code);
 // spreadsheet program counts: the days before March 1900 one less than a plain count.
 double julianDayToSerial1900(qint64 julianDay);
 
+// An ISO 8601 date, time of day or both ("2024-03-05", "13:04:00", "2024-03-05T13:04:00Z",
+// with fractions of a second and a zone, which is left as written) as a serial in the
+// 1900 system, and which of date and time it gives; false for any other text.
+bool isoDateSerial(QStringView text, double* serial, NumberShape* shape);
+
 struct WorkbookLoader {
   static bool loadXlsx(Workbook& wb, const QString& path);
   static bool loadXls(Workbook& wb, const QString& path);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
+#include <QUrl>
 #include <QXmlStreamReader>
 #include <charconv>
 #include <cstring>
@@ -253,13 +254,26 @@ bool collectText(XmlScanner& x, std::string& out) {
   }
 }
 
+// Adds a text as the file writes it: "_xHHHH_" stands for the UTF-16 unit HHHH (so that
+// control characters survive XML), and "_x005F_" for the "_" that starts an escape which
+// is meant as written.
+bool addText(TextPool& pool, const std::string& utf8, quint32* index) {
+  const QByteArrayView bytes(utf8.data(), qsizetype(utf8.size()));
+  if (!bytes.contains("_x")) return pool.addUtf8(bytes, index);
+  QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString raw = dec.decode(bytes);
+  if (dec.hasError()) return false;
+  return pool.add(decodeXmlEscapes(raw), index);
+}
+
 // The cell types by their `t` attribute; any other is read as a number.
-enum class CellType { Number, Shared, Str, Bool, Inline, Error };
+enum class CellType { Number, Shared, Str, Bool, Inline, Error, Iso };
 
 CellType cellType(QByteArrayView t) {
   switch (t.size()) {
     case 1:
       if (t[0] == 's') return CellType::Shared;
+      if (t[0] == 'd') return CellType::Iso;
       if (t[0] == 'e') return CellType::Error;
       if (t[0] == 'b') return CellType::Bool;
       break;
@@ -331,7 +345,7 @@ bool readSharedStrings(XmlScanner& x, TextPool& pool, qint64 partSize) {
     text.clear();
     if (!x.selfClosing() && !collectText(x, text)) return false;
     quint32 index = 0;
-    if (!pool.addUtf8(QByteArrayView(text.data(), qsizetype(text.size())), &index)) return false;
+    if (!addText(pool, text, &index)) return false;
   }
 }
 
@@ -412,7 +426,7 @@ bool readSheet(XmlScanner& x, qint64 partSize, SheetBuilder& build, TextPool& po
     if (type == CellType::Inline) {
       if (!hasInline) continue;
       quint32 index = 0;
-      if (!pool.addUtf8(QByteArrayView(inlineText.data(), qsizetype(inlineText.size())), &index) || !build.textIndex(r, c, index)) return false;
+      if (!addText(pool, inlineText, &index) || !build.textIndex(r, c, index)) return false;
       continue;
     }
     if (!hasV) continue;  // a cell without a value (formatting only)
@@ -422,7 +436,7 @@ bool readSheet(XmlScanner& x, qint64 partSize, SheetBuilder& build, TextPool& po
     }
     if (type == CellType::Str) {
       quint32 index = 0;
-      if (!pool.addUtf8(QByteArrayView(v.data(), qsizetype(v.size())), &index) || !build.textIndex(r, c, index)) return false;
+      if (!addText(pool, v, &index) || !build.textIndex(r, c, index)) return false;
       continue;
     }
     // A formula whose result was never computed has an empty value: the cell has none.
@@ -432,6 +446,18 @@ bool readSheet(XmlScanner& x, qint64 partSize, SheetBuilder& build, TextPool& po
       const int i = toInt(value, &ok);
       if (!ok || i < 0 || quint32(i) >= sharedCount || !build.textIndex(r, c, quint32(i)))
         return false;
+    } else if (type == CellType::Iso) {
+      // A date written as ISO 8601 text, shown as its style says or else as it is written;
+      // text that is no date stays text.
+      const QString iso = QString::fromUtf8(value);
+      double d = 0;
+      NumberShape shape = NumberShape::Plain;
+      if (!isoDateSerial(iso, &d, &shape)) {
+        if (!build.text(r, c, iso)) return false;
+        continue;
+      }
+      const NumberShape styled = styles.shape(style);
+      if (!build.serial(r, c, d, styled == NumberShape::Plain ? shape : styled, false)) return false;
     } else if (type == CellType::Bool) {
       if (!build.boolean(r, c, value.trimmed() == "1")) return false;
     } else {
@@ -444,13 +470,108 @@ bool readSheet(XmlScanner& x, qint64 partSize, SheetBuilder& build, TextPool& po
 
 }  // namespace
 
+namespace {
+
+// The package's parts name each other through relationships: a part's own are in
+// "_rels/<name>.rels" beside it, the package's in "_rels/.rels".
+struct Relationships {
+  struct Entry {
+    QString type;
+    QString part;  // resolved; empty when the target leaves the package
+  };
+  QHash<QString, Entry> byId;
+
+  // The part of the first relationship whose type ends in "/<kind>" (the transitional and
+  // the strict types differ only before it); null when there is none.
+  const Entry* ofKind(QLatin1StringView kind) const {
+    for (auto it = byId.cbegin(); it != byId.cend(); ++it)
+      if (it->type.endsWith(kind) && it->type.at(it->type.size() - kind.size() - 1) == u'/')
+        return &*it;
+    return nullptr;
+  }
+};
+
+QString folderOf(const QString& part) {
+  const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? QString() : part.left(slash);
+}
+
+// A target as the name of a part: absolute ones from the package root, relative ones from
+// the folder of the part that names it. Empty when it climbs out of the package or is no
+// part of it at all (another scheme).
+QString resolveTarget(const QString& fromPart, const QString& target) {
+  QString t = QUrl::fromPercentEncoding(target.toUtf8());
+  t.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  if (t.contains(QLatin1Char(':')) || t.startsWith(QLatin1String("//"))) return QString();
+  QStringList segments;
+  if (!t.startsWith(QLatin1Char('/')))
+    segments = folderOf(fromPart).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  for (const QString& seg : t.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    if (seg == QLatin1String(".")) continue;
+    if (seg == QLatin1String("..")) {
+      if (segments.isEmpty()) return QString();
+      segments.removeLast();
+    } else {
+      segments.append(seg);
+    }
+  }
+  return segments.join(QLatin1Char('/'));
+}
+
+// The relationships of `part` ("" for the package); Missing when it has none.
+ZipParts::Result readRelationships(ZipParts& zip, const QString& part, Relationships* rels) {
+  const QString folder = folderOf(part);
+  const QString name = part.mid(folder.isEmpty() ? 0 : folder.size() + 1);
+  QByteArray bytes;
+  const ZipParts::Result r = zip.readAll(
+      (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + QStringLiteral("_rels/") + name +
+          QStringLiteral(".rels"),
+      &bytes);
+  if (r != ZipParts::Read) return r;
+  QXmlStreamReader x(bytes);
+  while (!x.atEnd()) {
+    x.readNext();
+    if (!x.isStartElement() || x.name() != QLatin1String("Relationship")) continue;
+    const QXmlStreamAttributes a = x.attributes();
+    if (a.value(QLatin1String("TargetMode")).compare(QLatin1String("External"), Qt::CaseInsensitive) == 0)
+      continue;
+    rels->byId.insert(a.value(QLatin1String("Id")).toString(),
+                      {a.value(QLatin1String("Type")).toString(),
+                       resolveTarget(part, a.value(QLatin1String("Target")).toString())});
+  }
+  return x.hasError() ? ZipParts::Failed : ZipParts::Read;
+}
+
+// Only the workbook's own elements count: an extension of another namespace may reuse a
+// name (x15:workbookPr) with another meaning. A part without namespaces is taken as it is.
+bool inMainNamespace(const QXmlStreamReader& x) {
+  const QStringView ns = x.namespaceUri();
+  return ns.isEmpty() || ns == QLatin1String("http://schemas.openxmlformats.org/spreadsheetml/2006/main") ||
+         ns == QLatin1String("http://purl.oclc.org/ooxml/spreadsheetml/main");
+}
+
+}  // namespace
+
 bool WorkbookLoader::loadXlsx(Workbook& wb, const QString& path) {
   ZipParts zip(path, limits(wb));
   if (!zip.open()) return false;
   QByteArray bytes;
 
+  // The workbook part is where the package says; packages without a word on it keep it
+  // where every writer puts it.
+  QString workbookPart = QStringLiteral("xl/workbook.xml");
+  {
+    Relationships package;
+    const ZipParts::Result r = readRelationships(zip, QString(), &package);
+    if (r == ZipParts::Failed) return false;
+    if (const auto* doc = package.ofKind(QLatin1StringView("officeDocument"))) {
+      if (doc->part.isEmpty()) return false;
+      workbookPart = doc->part;
+    }
+  }
+
   // Sheets, their parts and the active tab.
-  if (zip.readAll(QStringLiteral("xl/workbook.xml"), &bytes) != ZipParts::Read) return false;
+  if (zip.readAll(workbookPart, &bytes) != ZipParts::Read) return false;
   struct SheetRef { QString name, rid; };
   std::vector<SheetRef> refs;
   int activeTab = 0;
@@ -459,7 +580,7 @@ bool WorkbookLoader::loadXlsx(Workbook& wb, const QString& path) {
     QXmlStreamReader x(bytes);
     while (!x.atEnd()) {
       x.readNext();
-      if (!x.isStartElement()) continue;
+      if (!x.isStartElement() || !inMainNamespace(x)) continue;
       const auto n = x.name();
       if (n == QLatin1String("sheet")) {
         if (refs.size() >= size_t(kMaxSheets)) return false;
@@ -476,25 +597,19 @@ bool WorkbookLoader::loadXlsx(Workbook& wb, const QString& path) {
     }
     if (x.hasError() || refs.empty()) return false;
   }
-  QHash<QString, QString> targets;
-  switch (zip.readAll(QStringLiteral("xl/_rels/workbook.xml.rels"), &bytes)) {
-    case ZipParts::Failed: return false;
-    case ZipParts::Missing: break;
-    case ZipParts::Read: {
-      QXmlStreamReader x(bytes);
-      while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == QLatin1String("Relationship")) {
-          QString t = x.attributes().value(QLatin1String("Target")).toString();
-          if (t.startsWith(QLatin1Char('/'))) t = t.mid(1);
-          else t = QStringLiteral("xl/") + t;
-          targets.insert(x.attributes().value(QLatin1String("Id")).toString(), t);
-        }
-      }
-      if (x.hasError()) return false;
-    }
-  }
-  switch (zip.readAll(QStringLiteral("xl/styles.xml"), &bytes)) {
+  Relationships rels;
+  if (readRelationships(zip, workbookPart, &rels) == ZipParts::Failed) return false;
+  // A part the workbook names, or where writers put it when the workbook names none;
+  // empty when the name leaves the package.
+  const QString folder = folderOf(workbookPart);
+  const auto partOf = [&](const Relationships::Entry* e, const QString& usual) {
+    return e ? e->part : (folder.isEmpty() ? usual : folder + QLatin1Char('/') + usual);
+  };
+  const QString stylesPart = partOf(rels.ofKind(QLatin1StringView("styles")), QStringLiteral("styles.xml"));
+  const QString sharedPart =
+      partOf(rels.ofKind(QLatin1StringView("sharedStrings")), QStringLiteral("sharedStrings.xml"));
+  if (stylesPart.isEmpty() || sharedPart.isEmpty()) return false;
+  switch (zip.readAll(stylesPart, &bytes)) {
     case ZipParts::Failed: return false;
     case ZipParts::Missing: break;
     case ZipParts::Read:
@@ -504,7 +619,7 @@ bool WorkbookLoader::loadXlsx(Workbook& wb, const QString& path) {
 
   // The shared strings open the pool; each sheet adds its own texts after them.
   auto pool = std::make_shared<TextPool>();
-  const auto shared = zip.scan(QStringLiteral("xl/sharedStrings.xml"),
+  const auto shared = zip.scan(sharedPart,
                                [&](XmlScanner& x, qint64 size) {
                                  return readSharedStrings(x, *pool, size);
                                });
@@ -512,8 +627,11 @@ bool WorkbookLoader::loadXlsx(Workbook& wb, const QString& path) {
   const quint32 sharedCount = quint32(pool->count());
 
   for (size_t s = 0; s < refs.size(); ++s) {
-    QString part = targets.value(refs[s].rid);
-    if (part.isEmpty()) part = QStringLiteral("xl/worksheets/sheet%1.xml").arg(s + 1);
+    const auto rel = rels.byId.constFind(refs[s].rid);
+    const QString part = rel != rels.byId.cend()
+                             ? rel->part
+                             : partOf(nullptr, QStringLiteral("worksheets/sheet%1.xml").arg(s + 1));
+    if (part.isEmpty()) return false;
     Worksheet& sheet = addSheet(wb, refs[s].name, pool);
     SheetBuilder build(sheet, *pool, kXlsxMaxRows, kXlsxMaxColumns);
     const auto read = zip.scan(part, [&](XmlScanner& x, qint64 size) {
