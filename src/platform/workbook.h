@@ -70,6 +70,11 @@ class Worksheet {
   // Every row from 1 to the last, each cell as text (null when it has no value).
   std::vector<std::vector<std::optional<QString>>> rowsAsText(int firstColumn = 1,
                                                               int lastColumn = 0) const;
+  // Calls f(row, column, value) for every cell that holds a value, by row, then column.
+  template <typename F>
+  void forEachCell(F&& f) const {
+    for (const Cell& c : cells_) f(int(c.row), int(c.column), valueOf(c));
+  }
 
  private:
   friend struct WorkbookLoader;

@@ -59,14 +59,15 @@ NumberShape customFormatShape(QStringView code) {
       const qsizetype end = code.indexOf(QLatin1Char(']'), i);
       if (end < 0) break;
       const QStringView inner = code.mid(i + 1, end - i - 1);
-      // [h], [mm], [ss]: elapsed time. Colours, conditions and locale tags show nothing.
+      // Nothing in brackets makes a date or time: colours, conditions, locale tags, and the
+      // elapsed [h], [mm], [ss], which alone show a count of hours, minutes or seconds. Next
+      // to them "m" is still the minute ("[h]:mm").
       if (!inner.isEmpty()) {
         const QChar first = inner[0].toLower();
-        bool same = first == QLatin1Char('h') || first == QLatin1Char('m') || first == QLatin1Char('s');
+        bool same = first == QLatin1Char('h') || first == QLatin1Char('s');
         for (QChar c : inner) same = same && c.toLower() == first;
         if (same) {
           settleM(first == QLatin1Char('s'));
-          time = true;
           last = char(first.unicode());
         }
       }

@@ -71,8 +71,7 @@ class SheetBuilder {
 // What a number format shows. The built-in formats by their id (the dates and times of
 // every locale, the CJK ones as the Chinese locale defines them); custom ones by their
 // date and time letters outside quoted text, escapes and brackets ([Red], [$-409],
-// [>100]), where [h], [mm] and [ss] are elapsed time and "m" is the minute next to an
-// hour or a second, else the month.
+// [>100], [h]), where "m" is the minute next to an hour or a second, else the month.
 NumberShape builtinFormatShape(int id);
 NumberShape customFormatShape(QStringView code);
 

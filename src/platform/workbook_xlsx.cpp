@@ -478,15 +478,19 @@ struct Relationships {
   struct Entry {
     QString type;
     QString part;  // resolved; empty when the target leaves the package
+
+    // Whether the type ends in "/<kind>" (the transitional and the strict types differ
+    // only before it).
+    bool is(QLatin1StringView kind) const {
+      return type.endsWith(kind) && type.size() > kind.size() && type.at(type.size() - kind.size() - 1) == u'/';
+    }
   };
   QHash<QString, Entry> byId;
 
-  // The part of the first relationship whose type ends in "/<kind>" (the transitional and
-  // the strict types differ only before it); null when there is none.
+  // The first relationship of that kind; null when there is none.
   const Entry* ofKind(QLatin1StringView kind) const {
     for (auto it = byId.cbegin(); it != byId.cend(); ++it)
-      if (it->type.endsWith(kind) && it->type.at(it->type.size() - kind.size() - 1) == u'/')
-        return &*it;
+      if (it->is(kind)) return &*it;
     return nullptr;
   }
 };
@@ -575,6 +579,7 @@ bool WorkbookLoader::loadXlsx(Workbook& wb, const QString& path) {
   struct SheetRef { QString name, rid; };
   std::vector<SheetRef> refs;
   int activeTab = 0;
+  bool seenView = false;
   Styles styles;
   {
     QXmlStreamReader x(bytes);
@@ -589,7 +594,9 @@ bool WorkbookLoader::loadXlsx(Workbook& wb, const QString& path) {
           if (a.name() == QLatin1String("id")) rid = a.value().toString();
         refs.push_back({x.attributes().value(QLatin1String("name")).toString(), rid});
       } else if (n == QLatin1String("workbookView")) {
-        activeTab = x.attributes().value(QLatin1String("activeTab")).toInt();
+        // The first view is the one the workbook opens in.
+        if (!seenView) activeTab = x.attributes().value(QLatin1String("activeTab")).toInt();
+        seenView = true;
       } else if (n == QLatin1String("workbookPr")) {
         const auto v = x.attributes().value(QLatin1String("date1904"));
         styles.date1904 = v == QLatin1String("1") || v == QLatin1String("true");
@@ -626,12 +633,16 @@ bool WorkbookLoader::loadXlsx(Workbook& wb, const QString& path) {
   if (shared == ZipParts::Failed) return false;
   const quint32 sharedCount = quint32(pool->count());
 
+  // Chart, dialog and macro sheets hold nothing to import: only worksheets are sheets.
+  int active = 0;
   for (size_t s = 0; s < refs.size(); ++s) {
     const auto rel = rels.byId.constFind(refs[s].rid);
+    if (rel != rels.byId.cend() && !rel->is(QLatin1StringView("worksheet"))) continue;
     const QString part = rel != rels.byId.cend()
                              ? rel->part
                              : partOf(nullptr, QStringLiteral("worksheets/sheet%1.xml").arg(s + 1));
     if (part.isEmpty()) return false;
+    if (int(s) == activeTab) active = wb.sheetCount();
     Worksheet& sheet = addSheet(wb, refs[s].name, pool);
     SheetBuilder build(sheet, *pool, kXlsxMaxRows, kXlsxMaxColumns);
     const auto read = zip.scan(part, [&](XmlScanner& x, qint64 size) {
@@ -642,7 +653,8 @@ bool WorkbookLoader::loadXlsx(Workbook& wb, const QString& path) {
   }
   // Shrinking a large buffer gives its tail back to the system without a copy.
   if (pool->chars.capacity() > pool->chars.size() + pool->chars.size() / 8) pool->chars.squeeze();
-  setActive(wb, activeTab >= 0 && activeTab < int(refs.size()) ? activeTab : 0);
+  if (wb.sheetCount() == 0) return false;
+  setActive(wb, active);
   return true;
 }
 

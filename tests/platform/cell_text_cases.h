@@ -61,6 +61,9 @@ inline const std::vector<Case>& cases1900() {
       {Case::Number, 45356.54467592593, nullptr, 0, "h:mm", "13:04:20"},
       {Case::Number, 45356.54467592593, nullptr, 0, "mm:ss", "13:04:20"},
       {Case::Number, 45356.54467592593, nullptr, 0, "[h]:mm", "13:04:20"},
+      {Case::Number, 1.5, nullptr, 0, "[h]", "1.5"},  // a count of hours, no time of day
+      {Case::Number, 1.5, nullptr, 0, "[ss]", "1.5"},
+      {Case::Number, 1.5, nullptr, 0, "[mm]:ss", "12:00:00"},
       {Case::Number, 45356.54467592593, nullptr, 0, "h AM/PM", "13:04:20"},
       {Case::Number, 45356.54467592593, nullptr, 0, "[Red]yyyy/m/d h:mm", "2024-03-05 13:04:20"},
       {Case::Number, 45356.54467592593, nullptr, 0, "d-mmm-yy hh:mm:ss", "2024-03-05 13:04:20"},

@@ -286,3 +286,32 @@ TEST(WorkbookXlsx, PartsFoundThroughTheirRelationships) {
     EXPECT_EQ(wb.sheet(2)->text(1, 1).value_or(""), "2") << c.name;
   }
 }
+
+TEST(WorkbookXlsx, ChartSheetsAreNoSheets) {
+  QTemporaryDir dir;
+  struct Case { int activeTab; const char* activeName; };
+  // Tabs: a chart, then two worksheets.
+  const Case cases[] = {{2, "S3"}, {1, "S2"}, {0, "S2"}, {7, "S2"}};
+  for (const Case& c : cases) {
+    const QByteArray view =
+        "<bookViews><workbookView activeTab=\"" + QByteArray::number(c.activeTab) +
+        "\"/><workbookView activeTab=\"1\"/></bookViews>";
+    const xlsxfixture::Parts parts = {
+        {"_rels/.rels", relationships({{"officeDocument", "xl/workbook.xml"}})},
+        {"xl/workbook.xml", workbookXml(view, 3)},
+        {"xl/_rels/workbook.xml.rels", relationships({{"chartsheet", "chartsheets/sheet1.xml"},
+                                                      {"worksheet", "worksheets/sheet1.xml"},
+                                                      {"worksheet", "worksheets/sheet2.xml"}})},
+        {"xl/chartsheets/sheet1.xml", "<chartsheet xmlns=\"" + kMain + "\"><drawing/></chartsheet>"},
+        {"xl/worksheets/sheet1.xml", xlsxfixture::sheetXml("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>")},
+        {"xl/worksheets/sheet2.xml", xlsxfixture::sheetXml("<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>")}};
+    const QString path = dir.path() + "/chart.xlsx";
+    QFile::remove(path);
+    ASSERT_TRUE(xlsxfixture::writeZip(path, parts));
+    Workbook wb;
+    ASSERT_TRUE(wb.open(path));
+    ASSERT_EQ(wb.sheetCount(), 2);
+    EXPECT_EQ(wb.firstSheet()->name(), "S2");
+    EXPECT_EQ(wb.activeSheet()->name(), c.activeName) << c.activeTab;
+  }
+}
