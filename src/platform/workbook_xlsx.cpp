@@ -430,10 +430,6 @@ bool readSheet(XmlScanner& x, qint64 partSize, SheetBuilder& build, TextPool& po
       continue;
     }
     if (!hasV) continue;  // a cell without a value (formatting only)
-    if (type == CellType::Error) {
-      if (!build.error(r, c, QString::fromUtf8(v.data(), qsizetype(v.size())))) return false;
-      continue;
-    }
     if (type == CellType::Str) {
       quint32 index = 0;
       if (!addText(pool, v, &index) || !build.textIndex(r, c, index)) return false;
@@ -442,7 +438,9 @@ bool readSheet(XmlScanner& x, qint64 partSize, SheetBuilder& build, TextPool& po
     // A formula whose result was never computed has an empty value: the cell has none.
     if (v.empty()) continue;
     const QByteArrayView value(v.data(), qsizetype(v.size()));
-    if (type == CellType::Shared) {
+    if (type == CellType::Error) {
+      if (!build.error(r, c, QString::fromUtf8(value).trimmed())) return false;
+    } else if (type == CellType::Shared) {
       const int i = toInt(value, &ok);
       if (!ok || i < 0 || quint32(i) >= sharedCount || !build.textIndex(r, c, quint32(i)))
         return false;

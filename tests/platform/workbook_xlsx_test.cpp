@@ -315,3 +315,16 @@ TEST(WorkbookXlsx, ChartSheetsAreNoSheets) {
     EXPECT_EQ(wb.activeSheet()->name(), c.activeName) << c.activeTab;
   }
 }
+
+TEST(WorkbookXlsx, UncomputedResultsOfEveryTypeHaveNoValue) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/uncomputed.xlsx";
+  ASSERT_TRUE(xlsxfixture::writeZip(
+      path, package("<row r=\"1\"><c r=\"A1\" t=\"e\"><f>1/0</f><v></v></c><c r=\"B1\" t=\"d\"><f>NOW()</f>"
+                    "<v/></c><c r=\"C1\" t=\"e\"><v> #REF! </v></c></row>")));
+  Workbook wb;
+  ASSERT_TRUE(wb.open(path)) << wb.errorText().toStdString();
+  EXPECT_EQ(cellText(wb, 1, 1), "<none>");
+  EXPECT_EQ(cellText(wb, 1, 2), "<none>");
+  EXPECT_EQ(cellText(wb, 1, 3), "#REF!");
+}
