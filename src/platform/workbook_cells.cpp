@@ -154,8 +154,10 @@ bool isoDateSerial(QStringView text, double* serial, NumberShape* shape) {
   return true;
 }
 
+bool serialInCalendar(double serial) { return serial > -2e6 && serial < 1e7; }
+
 QString serialText(double serial, NumberShape shape, bool date1904) {
-  if (!(serial > -2e6 && serial < 1e7)) return QString();
+  if (!serialInCalendar(serial)) return QString();
   const qint64 seconds = std::llround(serial * 86400.0);
   qint64 days = seconds / 86400;
   qint64 rest = seconds % 86400;
