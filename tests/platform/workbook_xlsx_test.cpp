@@ -328,3 +328,30 @@ TEST(WorkbookXlsx, UncomputedResultsOfEveryTypeHaveNoValue) {
   EXPECT_EQ(cellText(wb, 1, 2), "<none>");
   EXPECT_EQ(cellText(wb, 1, 3), "#REF!");
 }
+
+TEST(WorkbookXlsx, FilesOfOtherWritersReadAsTheirPartsSay) {
+  const auto fixture = [](const char* name) {
+    return QStringLiteral(TRINKWELL_SOURCE_DIR "/tests/platform/fixtures/") + QLatin1String(name);
+  };
+  struct Case { const char* file; int row, column; const char* text; };
+  const Case cases[] = {
+      // The workbook at the package root, its sheet named by an absolute target.
+      {"xlsx_root_parts.xlsx", 1, 1, "TEST CELL"},
+      // Saved by Excel in the 1904 system, with the x15 workbookPr after the main one.
+      {"xlsx_1904.xlsx", 1, 2, "1904-01-02"},
+      {"xlsx_1904.xlsx", 5, 1, "11111"},
+      {"xlsx_1904.xlsx", 5, 4, "1934-06-03"},
+      // A formula's text result with an escaped carriage return, beside a shared string.
+      {"xlsx_crlf.xlsx", 1, 2, "abc\ndef"},
+      {"xlsx_crlf.xlsx", 2, 2, "abc\r\ndef"},
+      // ISO 8601 date cells as openpyxl writes them.
+      {"xlsx_date_iso.xlsx", 1, 1, "2021-01-01"},
+      {"xlsx_date_iso.xlsx", 2, 1, "2021-01-01 10:10:10"},
+      {"xlsx_date_iso.xlsx", 3, 1, "10:10:10"},
+  };
+  for (const Case& c : cases) {
+    Workbook wb;
+    ASSERT_TRUE(wb.open(fixture(c.file))) << c.file;
+    EXPECT_EQ(cellText(wb, c.row, c.column), c.text) << c.file << " " << c.row << "," << c.column;
+  }
+}
