@@ -635,7 +635,10 @@ bool WorkbookLoader::loadXlsx(Workbook& wb, const QString& path) {
   int active = 0;
   for (size_t s = 0; s < refs.size(); ++s) {
     const auto rel = rels.byId.constFind(refs[s].rid);
-    if (rel != rels.byId.cend() && !rel->is(QLatin1StringView("worksheet"))) continue;
+    if (rel != rels.byId.cend() &&
+        (rel->is(QLatin1StringView("chartsheet")) || rel->is(QLatin1StringView("dialogsheet")) ||
+         rel->is(QLatin1StringView("xlMacrosheet")) || rel->is(QLatin1StringView("xlIntlMacrosheet"))))
+      continue;
     const QString part = rel != rels.byId.cend()
                              ? rel->part
                              : partOf(nullptr, QStringLiteral("worksheets/sheet%1.xml").arg(s + 1));
