@@ -230,7 +230,7 @@ class BiffReader {
   };
 
   bool globals();
-  bool sheet(const QString& name, SheetBuilder* build);
+  bool sheet(const QString& name);
   bool common(const Record& r);
   bool cell(const Record& r, SheetBuilder& build);
   bool formula(const Record& r, qint64 row, qint64 col, quint16 xf, SheetBuilder& build);
@@ -256,12 +256,12 @@ class BiffReader {
   QHash<int, NumberShape> formats_;  // by format id
   int formatsInOrder_ = 0;           // BIFF2-4 number their formats by order
   std::vector<quint16> xfFormat_;
-  std::vector<qint8> xfShape_;  // a cache, -1 where not yet known
   quint16 ixfe_ = 0;            // BIFF2: the XF of cells that name XF 63
   bool haveXfs_ = false;
   std::vector<quint32> sst_;
   std::vector<SheetEntry> sheets_;
   int activeTab_ = 0;
+  qint64 sheetBytes_ = 0;  // read for all sheets so far
   // A formula whose text result comes in the STRING record after it.
   bool pending_ = false;
   qint64 pendingRow_ = 0, pendingCol_ = 0;
@@ -290,14 +290,10 @@ bool BiffReader::versionString(const Record& r, qint64 at, int lengthBytes, QStr
 }
 
 NumberShape BiffReader::shapeOfXf(quint16 xf) {
-  if (xf < xfShape_.size() && xfShape_[xf] >= 0) return NumberShape(xfShape_[xf]);
   if (xf >= xfFormat_.size()) return NumberShape::Plain;
   const int id = xfFormat_[xf];
   const auto it = formats_.constFind(id);
-  const NumberShape shape = it != formats_.cend() ? *it : builtinFormatShape(id);
-  if (xfShape_.size() < xfFormat_.size()) xfShape_.resize(xfFormat_.size(), -1);
-  xfShape_[xf] = qint8(shape);
-  return shape;
+  return it != formats_.cend() ? *it : builtinFormatShape(id);
 }
 
 bool BiffReader::number(SheetBuilder& build, qint64 row, qint64 col, quint16 xf, double d) {
@@ -353,7 +349,6 @@ bool BiffReader::common(const Record& r) {
         if (!versionString(r, 2, version_ == 8 ? 2 : 1, &code)) return false;
       }
       formats_.insert(id, customFormatShape(code));
-      xfShape_.clear();
       return true;
     }
     case 0x0043:  // XF of BIFF2
@@ -364,7 +359,6 @@ bool BiffReader::common(const Record& r) {
       if (xfFormat_.size() >= 65536) return true;  // no cell can name more
       xfFormat_.push_back(r.type == 0x00E0 ? u16(b + 2) : r.type == 0x0043 ? (b[2] & 0x3F) : b[1]);
       haveXfs_ = true;
-      xfShape_.clear();
       return true;
     case 0x0044:  // IXFE
       if (r.size < 2) return false;
@@ -480,19 +474,21 @@ bool BiffReader::cell(const Record& r, SheetBuilder& build) {
 }
 
 // One sheet's substream from its BOF, to the EOF that closes it; the BOF and EOF of a
-// chart inside it nest.
-bool BiffReader::sheet(const QString& name, SheetBuilder* outer) {
+// chart inside it nest. Sheets do not share records: the records read for all sheets
+// together may not outgrow the stream, however many sheets name the same place.
+bool BiffReader::sheet(const QString& name) {
   Record r;
   if (!records_.next(&r) || (r.type & 0xF0FF) != 0x0009 || r.size < 4) return false;
   const quint16 kind = u16(r.body + 2);
   // Chart, macro and module sheets are not sheets to import.
   if (kind != 0x0010) return true;
-  std::optional<SheetBuilder> own;
-  if (!outer) own.emplace(WorkbookLoader::addSheet(wb_, name, pool_), *pool_, kXlsxMaxRows, kXlsxMaxColumns);
-  SheetBuilder& build = outer ? *outer : *own;
+  SheetBuilder build(WorkbookLoader::addSheet(wb_, name, pool_), *pool_, kXlsxMaxRows,
+                     kXlsxMaxColumns);
   pending_ = false;
   int depth = 1;
   while (depth > 0 && records_.next(&r)) {
+    sheetBytes_ += 4 + r.size;
+    if (sheetBytes_ > records_.size()) return false;
     if ((r.type & 0xF0FF) == 0x0009) {
       ++depth;
     } else if (r.type == 0x000A) {
@@ -506,7 +502,7 @@ bool BiffReader::sheet(const QString& name, SheetBuilder* outer) {
     }
   }
   if (records_.damaged()) return false;
-  if (own) own->finish();
+  build.finish();
   return true;
 }
 
@@ -555,7 +551,7 @@ bool BiffReader::read() {
   records_.seek(0);
   if (kind == 0x0010) {
     // A file of one sheet, its formats and cells in one substream.
-    if (!sheet(singleSheetName_, nullptr)) return false;
+    if (!sheet(singleSheetName_)) return false;
     WorkbookLoader::setActive(wb_, 0);
     return wb_.sheetCount() == 1;
   }
@@ -567,7 +563,7 @@ bool BiffReader::read() {
     const SheetEntry& e = sheets_[i];
     if (!e.worksheet) continue;
     if (int(i) == activeTab_) active = wb_.sheetCount();
-    if (!records_.seek(e.offset) || !sheet(e.name, nullptr)) return false;
+    if (!records_.seek(e.offset) || !sheet(e.name)) return false;
   }
   if (active >= wb_.sheetCount()) active = 0;
   WorkbookLoader::setActive(wb_, active);

@@ -336,6 +336,26 @@ TEST(WorkbookXls, DamagedFilesAreRefusedQuickly) {
     EXPECT_FALSE(read) << c.name;
     EXPECT_EQ(wb.errorText(), QStringLiteral("文件不能打开：") + path) << c.name;
   }
+
+  // Three hundred sheets that all start where the first, large one does: each would read
+  // it again, three hundred copies of its cells from one file.
+  std::vector<Sheet> sheets;
+  for (int i = 0; i < 300; ++i) sheets.push_back({QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')), {}});
+  for (int r = 0; r < 3000; ++r) sheets[0].cells.push_back({r, 0, Cell::Number, {}, double(r)});
+  QByteArray same = compoundFile(workbookStream(sheets));
+  const QByteArray entry = QByteArray::fromHex("85001000");
+  qsizetype at = same.indexOf(entry, kStream);
+  ASSERT_GT(at, 0);
+  const quint32 first = qFromLittleEndian<quint32>(same.constData() + at + 4);
+  for (; at >= 0; at = same.indexOf(entry, at + 4)) qToLittleEndian<quint32>(first, same.data() + at + 4);
+  const QString path = dir.path() + QStringLiteral("/same.xls");
+  ASSERT_TRUE(writeBytes(path, same));
+  QElapsedTimer timer;
+  timer.start();
+  Workbook wb;
+  EXPECT_FALSE(wb.open(path));
+  EXPECT_LT(timer.elapsed(), 2000);
+
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   EXPECT_LT(u.ru_maxrss / 1024, 512);
