@@ -192,17 +192,20 @@ TEST(WorkbookXls, WorkbookSettings) {
     std::string a1, b1;  // of the sheet One
     QString active;
   };
-  Extra in1904, upper, tabTwo, tabChart;
+  Extra in1904, upper, tabTwo, tabChart, mini;
   in1904.date1904 = true;
   upper.streamName = QStringLiteral("WORKBOOK");
   tabTwo.activeTab = 2;
   tabChart.activeTab = 0;  // a chart sheet is no sheet: the first worksheet stands in
+  mini.mini = true;
+  mini.activeTab = 2;
   const Case cases[] = {
       {"1900", {}, "1899-12-31", "2015-03-07", "One"},
       {"1904", in1904, "1904-01-01", "2019-03-08", "One"},
       {"WORKBOOK in capitals", upper, "1899-12-31", "2015-03-07", "One"},
       {"third tab active", tabTwo, "1899-12-31", "2015-03-07", "Two"},
       {"chart tab active", tabChart, "1899-12-31", "2015-03-07", "One"},
+      {"in the mini stream", mini, "1899-12-31", "2015-03-07", "Two"},
   };
   for (const Case& c : cases) {
     const QString path = dir.path() + QStringLiteral("/settings.xls");

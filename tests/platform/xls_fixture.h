@@ -96,6 +96,7 @@ struct Extra {
   // The longest record the shared string table takes before it goes on in a CONTINUE;
   // a string cut there goes on after an option byte of its own.
   int sstRecord = 8224;
+  bool mini = false;  // the stream kept short, in the mini stream
 };
 
 // The shared string table's records, cut into CONTINUE records at `limit` bytes.
@@ -292,8 +293,8 @@ inline QByteArray workbookStream(const std::vector<Sheet>& sheets, const Extra& 
     }
     record(out, 0x000A, {});
   }
-  // Streams below 4096 bytes would live in the mini stream; padding keeps it simple.
-  if (out.size() < 4096) out.append(QByteArray(4096 - out.size(), '\0'));
+  // Streams below 4096 bytes live in the mini stream; padding keeps them out of it.
+  if (!extra.mini && out.size() < 4096) out.append(QByteArray(4096 - out.size(), '\0'));
   return out;
 }
 
@@ -381,10 +382,42 @@ inline QByteArray compoundFile(const QByteArray& stream, const QString& name = Q
   return h + difat + fat + dir + body;
 }
 
+// A stream below 4096 bytes as readers find it in files: in 64-byte mini sectors, chained
+// by the mini FAT, inside the root entry's own stream. Sector 0 is the FAT, 1 the
+// directory, 2 the mini FAT, and the root's stream follows.
+inline QByteArray miniCompoundFile(const QByteArray& stream, const QString& name) {
+  const quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFat = 0xFFFFFFFD;
+  const quint32 miniSectors = quint32((stream.size() + 63) / 64);
+  const quint32 rootSectors = (miniSectors * 64 + 511) / 512;
+  QByteArray h = compoundFile(QByteArray(4096, '\0'), name).left(512);
+  qToLittleEndian<quint32>(2, h.data() + 60);  // the mini FAT
+  qToLittleEndian<quint32>(1, h.data() + 64);
+  QByteArray fat;
+  put32(fat, kFat);
+  put32(fat, kEnd);
+  put32(fat, kEnd);
+  for (quint32 i = 0; i < rootSectors; ++i) put32(fat, i + 1 < rootSectors ? 4 + i : kEnd);
+  while (fat.size() < 512) put32(fat, kFree);
+  QByteArray miniFat;
+  for (quint32 i = 0; i < miniSectors; ++i) put32(miniFat, i + 1 < miniSectors ? i + 1 : kEnd);
+  while (miniFat.size() < 512) put32(miniFat, kFree);
+  QByteArray dir = compoundFile(QByteArray(4096, '\0'), name).mid(512 + 512, 512);
+  qToLittleEndian<quint32>(3, dir.data() + 116);  // the root's stream: the mini stream
+  qToLittleEndian<quint32>(miniSectors * 64, dir.data() + 120);
+  qToLittleEndian<quint32>(0, dir.data() + 128 + 116);
+  qToLittleEndian<quint32>(quint32(stream.size()), dir.data() + 128 + 120);
+  QByteArray root = stream;
+  root.append(QByteArray(qsizetype(rootSectors) * 512 - stream.size(), '\0'));
+  return h + fat + dir + miniFat + root;
+}
+
 inline bool write(const QString& path, const std::vector<Sheet>& sheets, const Extra& extra = {}) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
-  return f.write(compoundFile(workbookStream(sheets, extra), extra.streamName)) > 0;
+  const QByteArray stream = workbookStream(sheets, extra);
+  if (extra.mini && stream.size() >= 4096) return false;  // too long for the mini stream
+  return f.write(extra.mini ? miniCompoundFile(stream, extra.streamName)
+                            : compoundFile(stream, extra.streamName)) > 0;
 }
 
 }  // namespace xlsfixture
