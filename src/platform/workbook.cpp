@@ -21,9 +21,8 @@ QString valueText(const WorkbookValue& v) {
     case WorkbookValue::Text: return v.text;
     case WorkbookValue::Number: return numberText(v.number);
     case WorkbookValue::Boolean: return v.boolean ? QStringLiteral("true") : QStringLiteral("false");
-    case WorkbookValue::Date:
-      return v.date.toString(v.hasTime ? QStringLiteral("yyyy-MM-dd hh:mm:ss")
-                                       : QStringLiteral("yyyy-MM-dd"));
+    case WorkbookValue::Date: return serialText(v.number, v.shape, v.date1904);
+    case WorkbookValue::Error: return v.text;
   }
   return QString();
 }
@@ -57,15 +56,9 @@ bool TextPool::addUtf8(QByteArrayView utf8, quint32* index) {
 SheetBuilder::SheetBuilder(Worksheet& sheet, TextPool& pool, qint64 maxRows, qint64 maxColumns)
     : sheet_(sheet), pool_(pool), maxRows_(maxRows), maxColumns_(maxColumns) {}
 
-bool SheetBuilder::put(qint64 row, qint64 column, quint8 kind, qint64 integer, double number) {
-  if (row < 1 || column < 1 || row > maxRows_ || column > maxColumns_) return false;
-  Worksheet::Cell c{};
-  c.row = quint32(row);
-  c.column = quint32(column);
-  c.kind = kind;
-  if (kind == WorkbookValue::Number) c.number = number;
-  else c.integer = integer;
-  const quint64 key = (quint64(row) << 32) | quint64(column);
+bool SheetBuilder::put(const Worksheet::Cell& c) {
+  if (c.row < 1 || c.column < 1 || c.row > maxRows_ || c.column > maxColumns_) return false;
+  const quint64 key = (quint64(c.row) << 32) | quint64(c.column);
   if (key <= lastKey_) ordered_ = false;
   lastKey_ = key;
   auto& cells = sheet_.cells_;
@@ -78,30 +71,65 @@ bool SheetBuilder::put(qint64 row, qint64 column, quint8 kind, qint64 integer, d
   return true;
 }
 
+// A cell at an address the sheet may hold; zero elsewhere, which the builder refuses.
+Worksheet::Cell SheetBuilder::cellAt(qint64 row, qint64 column, WorkbookValue::Kind kind) {
+  Worksheet::Cell c{};
+  if (row >= 1 && column >= 1 && row <= UINT_MAX && column <= UINT_MAX) {
+    c.row = quint32(row);
+    c.column = quint32(column);
+  }
+  c.kind = quint8(kind);
+  return c;
+}
+
 bool SheetBuilder::text(qint64 row, qint64 column, QStringView s) {
   quint32 index = 0;
   return pool_.add(s, &index) && textIndex(row, column, index);
 }
 
 bool SheetBuilder::textIndex(qint64 row, qint64 column, quint32 index) {
-  return put(row, column, WorkbookValue::Text, index);
+  Worksheet::Cell c = cellAt(row, column, WorkbookValue::Text);
+  c.integer = index;
+  return put(c);
+}
+
+bool SheetBuilder::error(qint64 row, qint64 column, QStringView errorText) {
+  quint32 index = 0;
+  if (!pool_.add(errorText, &index)) return false;
+  Worksheet::Cell c = cellAt(row, column, WorkbookValue::Error);
+  c.integer = index;
+  return put(c);
 }
 
 bool SheetBuilder::number(qint64 row, qint64 column, double d) {
-  return put(row, column, WorkbookValue::Number, 0, d);
+  Worksheet::Cell c = cellAt(row, column, WorkbookValue::Number);
+  c.number = d;
+  return put(c);
+}
+
+bool SheetBuilder::serial(qint64 row, qint64 column, double serial, NumberShape shape,
+                          bool date1904) {
+  // A serial no calendar holds shows as the number it is.
+  if (shape == NumberShape::Plain || !serialInCalendar(serial))
+    return number(row, column, serial);
+  Worksheet::Cell c = cellAt(row, column, WorkbookValue::Date);
+  c.number = serial;
+  c.shape = quint8(shape);
+  c.date1904 = date1904;
+  return put(c);
 }
 
 bool SheetBuilder::boolean(qint64 row, qint64 column, bool b) {
-  return put(row, column, WorkbookValue::Boolean, b ? 1 : 0);
-}
-
-bool SheetBuilder::stamp(qint64 row, qint64 column, qint64 stamp) {
-  return put(row, column, WorkbookValue::Date, stamp);
+  Worksheet::Cell c = cellAt(row, column, WorkbookValue::Boolean);
+  c.integer = b ? 1 : 0;
+  return put(c);
 }
 
 bool SheetBuilder::date(qint64 row, qint64 column, const QDateTime& dt) {
-  if (!dt.isValid()) return put(row, column, Worksheet::kBadDate, 0);
-  return stamp(row, column, dt.date().toJulianDay() * 86400 + dt.time().msecsSinceStartOfDay() / 1000);
+  if (!dt.isValid()) return true;
+  const int secs = dt.time().msecsSinceStartOfDay() / 1000;
+  return serial(row, column, julianDayToSerial1900(dt.date().toJulianDay()) + secs / 86400.0,
+                secs ? NumberShape::DateTime : NumberShape::Date, false);
 }
 
 void SheetBuilder::reserve(qint64 cells) {
@@ -142,29 +170,6 @@ void SheetBuilder::finish() {
   if (!cells.empty()) sheet_.rows_ = int(cells.back().row);
 }
 
-bool serialToStamp(double serial, bool date1904, qint64* stamp) {
-  // Far outside any calendar a sheet shows (and no 64-bit overflow below): no date.
-  if (!(serial > -2e6 && serial < 1e7)) return false;
-  // Serial 60 is the 29th of February 1900, a day that never was; days after it are one
-  // too many in the 1900 system, which the base of 30 December 1899 takes care of.
-  static const qint64 base1900 = QDate(1899, 12, 30).toJulianDay();
-  static const qint64 base1904 = QDate(1904, 1, 1).toJulianDay();
-  const qint64 ms = std::llround(serial * 86400000.0);
-  qint64 days = ms / 86400000;
-  qint64 rest = ms % 86400000;
-  if (rest < 0) {
-    rest += 86400000;
-    --days;
-  }
-  qint64 secs = (rest + 500) / 1000;
-  if (secs >= 86400) {
-    ++days;
-    secs = 0;
-  }
-  *stamp = ((date1904 ? base1904 : base1900) + days) * 86400 + secs;
-  return true;
-}
-
 // --- Worksheet ---
 
 Worksheet::Worksheet() = default;
@@ -203,21 +208,23 @@ WorkbookValue Worksheet::valueOf(const Cell& c) const {
       v.kind = WorkbookValue::Boolean;
       v.boolean = c.integer != 0;
       break;
-    case WorkbookValue::Date: {
+    case WorkbookValue::Date:
       v.kind = WorkbookValue::Date;
-      const qint64 secs = c.integer % 86400;
-      v.date = QDateTime(QDate::fromJulianDay(c.integer / 86400),
-                         QTime(0, 0).addSecs(static_cast<int>(secs)));
-      v.hasTime = secs != 0;
+      v.number = c.number;
+      v.shape = NumberShape(c.shape);
+      v.date1904 = c.date1904;
       break;
-    }
-    case kBadDate: v.kind = WorkbookValue::Date; break;
+    case WorkbookValue::Error:
+      v.kind = WorkbookValue::Error;
+      v.text = texts_->view(quint32(c.integer)).toString();
+      break;
   }
   return v;
 }
 
 QString Worksheet::textOf(const Cell& c) const {
-  if (c.kind == WorkbookValue::Text) return texts_->view(quint32(c.integer)).toString();
+  if (c.kind == WorkbookValue::Text || c.kind == WorkbookValue::Error)
+    return texts_->view(quint32(c.integer)).toString();
   if (c.kind == WorkbookValue::Number) return numberText(c.number);
   return valueText(valueOf(c));
 }

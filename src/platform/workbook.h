@@ -1,13 +1,11 @@
 #pragma once
-// Reads list files "like a workbook": .xlsx (zip of XML parts), .xls (BIFF, through
-// FreeXL), and text files, .txt tab-separated and .csv comma-separated. It never uses
+// Reads list files "like a workbook": .xlsx (zip of XML parts), .xls (BIFF), and text files, .txt tab-separated and .csv comma-separated. It never uses
 // the clipboard. Rows and columns count from 1.
 //
 // Damaged or hostile files fail to open rather than end the program: coordinates are
 // held to the sheet limits of the format, a zip member may unpack to a bounded size, and
 // memory grows with the cells that hold a value, never with the highest address.
 
-#include <QDateTime>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -15,19 +13,30 @@
 
 namespace platform {
 
+// How a number's format shows it: as a plain number, or as a date, a time of day, or both.
+enum class NumberShape : quint8 { Plain, Date, Time, DateTime };
+
 struct WorkbookValue {
-  enum Kind { Text, Number, Boolean, Date } kind = Text;
-  QString text;       // Text
-  double number = 0;  // Number
+  enum Kind { Text, Number, Boolean, Date, Error } kind = Text;
+  QString text;       // Text, and the error text of Error ("#N/A", "#DIV/0!", ...)
+  double number = 0;  // Number, and the serial day number of Date
   bool boolean = false;
-  QDateTime date;     // Date
-  bool hasTime = false;
+  // Date: what the format shows of the serial, and the date system it counts in. The
+  // serial itself is kept, since the 1900 system has a day no calendar has (serial 60).
+  NumberShape shape = NumberShape::Plain;
+  bool date1904 = false;
 };
 
 // A value as text: integral numbers without ".0", other numbers in shortest round-trip
-// form, dates "yyyy-MM-dd" (with " hh:mm:ss" when there is a time), booleans
-// "true"/"false", text as it is.
+// form, dates "yyyy-mm-dd", times "hh:mm:ss", both "yyyy-mm-dd hh:mm:ss", booleans
+// "true"/"false", text and error texts as they are.
 QString valueText(const WorkbookValue& v);
+
+// The text of a serial day number as a date (shape) shows it, counting days as the
+// spreadsheet program does: in the 1900 system serial 1 is 1900-01-01 and serial 60 the
+// 29th of February 1900 that never was. Seconds are rounded to the nearest, carrying into
+// the day. Empty for a serial outside any calendar.
+QString serialText(double serial, NumberShape shape, bool date1904);
 
 // What one file may cost before it counts as unreadable. The defaults hold every real
 // sheet the formats allow to be filled; tests use smaller ones.
@@ -61,23 +70,27 @@ class Worksheet {
   // Every row from 1 to the last, each cell as text (null when it has no value).
   std::vector<std::vector<std::optional<QString>>> rowsAsText(int firstColumn = 1,
                                                               int lastColumn = 0) const;
+  // Calls f(row, column, value) for every cell that holds a value, by row, then column.
+  template <typename F>
+  void forEachCell(F&& f) const {
+    for (const Cell& c : cells_) f(int(c.row), int(c.column), valueOf(c));
+  }
 
  private:
   friend struct WorkbookLoader;
   friend class SheetBuilder;
-  // One cell that holds a value, 16 bytes: texts live in the shared pool.
+  // One cell that holds a value: texts live in the shared pool.
   struct Cell {
     quint32 row;
     quint32 column;
-    quint8 kind;  // a WorkbookValue::Kind, or kBadDate
+    quint8 kind;   // a WorkbookValue::Kind
+    quint8 shape;  // Date: a NumberShape
+    bool date1904; // Date
     union {
-      double number;
-      // Text: the index into the pool; Boolean: 0 or 1; Date: Julian day * 86400 +
-      // seconds of the day.
-      qint64 integer;
+      double number;   // Number, and the serial of Date
+      qint64 integer;  // Text and Error: the index into the pool; Boolean: 0 or 1
     };
   };
-  static constexpr quint8 kBadDate = 4;  // a date the file gave but that does not parse
   // Where a row's cells begin; only rows that hold a value have one.
   struct RowStart {
     quint32 row;

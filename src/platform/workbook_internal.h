@@ -2,6 +2,7 @@
 // What the workbook readers of each format share: the text pool, the sheet builder and
 // the limits of the formats. Not for use outside the readers.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -42,17 +43,21 @@ class SheetBuilder {
   bool textIndex(qint64 row, qint64 column, quint32 index);
   bool number(qint64 row, qint64 column, double d);
   bool boolean(qint64 row, qint64 column, bool b);
-  // A date from its day and time; an invalid date stays a date that shows as "".
+  // A number as its format shows it: a date, time or both when the shape says so and the
+  // serial lies within the calendar, else a plain number.
+  bool serial(qint64 row, qint64 column, double serial, NumberShape shape, bool date1904);
+  // An error cell, by its text ("#N/A", "#DIV/0!", ...).
+  bool error(qint64 row, qint64 column, QStringView errorText);
+  // A calendar date and time of day (an invalid one is no value); kept as a serial.
   bool date(qint64 row, qint64 column, const QDateTime& dt);
-  // The Julian day * 86400 + seconds of the day.
-  bool stamp(qint64 row, qint64 column, qint64 stamp);
   // Room for `cells` cells ahead, as the part announces them.
   void reserve(qint64 cells);
   // Orders the cells and builds the row index; the sheet is then ready to read.
   void finish();
 
  private:
-  bool put(qint64 row, qint64 column, quint8 kind, qint64 integer, double number = 0);
+  static Worksheet::Cell cellAt(qint64 row, qint64 column, WorkbookValue::Kind kind);
+  bool put(const Worksheet::Cell& c);
   void compact();
 
   Worksheet& sheet_;
@@ -63,9 +68,25 @@ class SheetBuilder {
   size_t compactedAt_ = 0;
 };
 
-// The date of a spreadsheet serial number in the 1900 (or 1904) system, as a stamp for
-// SheetBuilder::stamp; false when the number lies far outside any calendar.
-bool serialToStamp(double serial, bool date1904, qint64* stamp);
+// What a number format shows. The built-in formats by their id (the dates and times of
+// every locale, the CJK ones as the Chinese locale defines them); custom ones by their
+// date and time letters outside quoted text, escapes and brackets ([Red], [$-409],
+// [>100], [h]), where "m" is the minute next to an hour or a second, else the month.
+NumberShape builtinFormatShape(int id);
+NumberShape customFormatShape(QStringView code);
+
+// Whether a serial lies within the calendars a sheet shows (far from where 64-bit day and
+// second counts overflow); serialText is empty for any other.
+bool serialInCalendar(double serial);
+
+// The serial of a calendar day (the Julian day) in the 1900 system, counted as the
+// spreadsheet program counts: the days before March 1900 one less than a plain count.
+double julianDayToSerial1900(qint64 julianDay);
+
+// An ISO 8601 date, time of day or both ("2024-03-05", "13:04:00", "2024-03-05T13:04:00Z",
+// with fractions of a second and a zone, which is left as written) as a serial in the
+// 1900 system, and which of date and time it gives; false for any other text.
+bool isoDateSerial(QStringView text, double* serial, NumberShape* shape);
 
 struct WorkbookLoader {
   static bool loadXlsx(Workbook& wb, const QString& path);
@@ -83,8 +104,5 @@ struct WorkbookLoader {
   static void setActive(Workbook& wb, int index) { wb.active_ = index; }
   static const WorkbookLimits& limits(const Workbook& wb) { return wb.limits_; }
 };
-
-// Whether FreeXL may be given the file: every length it would trust is checked first.
-bool xlsSafeForFreeXL(const QString& path);
 
 }  // namespace platform

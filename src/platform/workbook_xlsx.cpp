@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
+#include <QUrl>
 #include <QXmlStreamReader>
 #include <charconv>
 #include <cstring>
@@ -253,14 +254,27 @@ bool collectText(XmlScanner& x, std::string& out) {
   }
 }
 
+// Adds a text as the file writes it: "_xHHHH_" stands for the UTF-16 unit HHHH (so that
+// control characters survive XML), and "_x005F_" for the "_" that starts an escape which
+// is meant as written.
+bool addText(TextPool& pool, const std::string& utf8, quint32* index) {
+  const QByteArrayView bytes(utf8.data(), qsizetype(utf8.size()));
+  if (!bytes.contains("_x")) return pool.addUtf8(bytes, index);
+  QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString raw = dec.decode(bytes);
+  if (dec.hasError()) return false;
+  return pool.add(decodeXmlEscapes(raw), index);
+}
+
 // The cell types by their `t` attribute; any other is read as a number.
-enum class CellType { Number, Shared, Str, Bool, Inline };
+enum class CellType { Number, Shared, Str, Bool, Inline, Error, Iso };
 
 CellType cellType(QByteArrayView t) {
   switch (t.size()) {
     case 1:
       if (t[0] == 's') return CellType::Shared;
-      if (t[0] == 'e') return CellType::Str;
+      if (t[0] == 'd') return CellType::Iso;
+      if (t[0] == 'e') return CellType::Error;
       if (t[0] == 'b') return CellType::Bool;
       break;
     case 3:
@@ -274,52 +288,12 @@ CellType cellType(QByteArrayView t) {
 }
 
 struct Styles {
-  std::vector<bool> xfIsDate;
+  std::vector<NumberShape> xfShapes;
   bool date1904 = false;
-  bool isDate(int style) const {
-    return style >= 0 && style < int(xfIsDate.size()) && xfIsDate[size_t(style)];
+  NumberShape shape(int style) const {
+    return style >= 0 && style < int(xfShapes.size()) ? xfShapes[size_t(style)] : NumberShape::Plain;
   }
 };
-
-// Built-in number formats that show dates or times.
-bool builtinDateFormat(int id) {
-  return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
-         (id >= 50 && id <= 58);
-}
-
-// A custom format shows a date when, outside quoted text, escapes and [colour] parts, it
-// uses a day, month, year, hour or second code.
-bool customDateFormat(const QString& code) {
-  bool quoted = false;
-  for (qsizetype i = 0; i < code.size(); ++i) {
-    const QChar ch = code[i];
-    if (quoted) {
-      if (ch == QLatin1Char('"')) quoted = false;
-      continue;
-    }
-    if (ch == QLatin1Char('"')) {
-      quoted = true;
-    } else if (ch == QLatin1Char('\\') || ch == QLatin1Char('_') || ch == QLatin1Char('*')) {
-      ++i;
-    } else if (ch == QLatin1Char('[')) {
-      const qsizetype end = code.indexOf(QLatin1Char(']'), i);
-      if (end < 0) return false;
-      const QString inner = code.mid(i + 1, end - i - 1).toLower();
-      // Elapsed time ([h], [mm], [ss]) is a time; colours and conditions are not.
-      if (!inner.isEmpty() && (inner[0] == QLatin1Char('h') || inner[0] == QLatin1Char('m') ||
-                               inner[0] == QLatin1Char('s')) &&
-          inner.count(inner[0]) == inner.size())
-        return true;
-      i = end;
-    } else {
-      const QChar l = ch.toLower();
-      if (l == QLatin1Char('d') || l == QLatin1Char('m') || l == QLatin1Char('y') ||
-          l == QLatin1Char('h') || l == QLatin1Char('s'))
-        return true;
-    }
-  }
-  return false;
-}
 
 bool readStyles(const QByteArray& bytes, Styles* styles) {
   QHash<int, QString> custom;
@@ -335,8 +309,9 @@ bool readStyles(const QByteArray& bytes, Styles* styles) {
         inCellXfs = true;
       } else if (inCellXfs && x.name() == QLatin1String("xf")) {
         const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
-        styles->xfIsDate.push_back(custom.contains(id) ? customDateFormat(custom.value(id))
-                                                       : builtinDateFormat(id));
+        const auto it = custom.constFind(id);
+        styles->xfShapes.push_back(it != custom.cend() ? customFormatShape(*it)
+                                                       : builtinFormatShape(id));
       }
     } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
       inCellXfs = false;
@@ -370,7 +345,7 @@ bool readSharedStrings(XmlScanner& x, TextPool& pool, qint64 partSize) {
     text.clear();
     if (!x.selfClosing() && !collectText(x, text)) return false;
     quint32 index = 0;
-    if (!pool.addUtf8(QByteArrayView(text.data(), qsizetype(text.size())), &index)) return false;
+    if (!addText(pool, text, &index)) return false;
   }
 }
 
@@ -451,32 +426,130 @@ bool readSheet(XmlScanner& x, qint64 partSize, SheetBuilder& build, TextPool& po
     if (type == CellType::Inline) {
       if (!hasInline) continue;
       quint32 index = 0;
-      if (!pool.addUtf8(QByteArrayView(inlineText.data(), qsizetype(inlineText.size())), &index) || !build.textIndex(r, c, index)) return false;
+      if (!addText(pool, inlineText, &index) || !build.textIndex(r, c, index)) return false;
       continue;
     }
     if (!hasV) continue;  // a cell without a value (formatting only)
     if (type == CellType::Str) {
       quint32 index = 0;
-      if (!pool.addUtf8(QByteArrayView(v.data(), qsizetype(v.size())), &index) || !build.textIndex(r, c, index)) return false;
+      if (!addText(pool, v, &index) || !build.textIndex(r, c, index)) return false;
       continue;
     }
     // A formula whose result was never computed has an empty value: the cell has none.
     if (v.empty()) continue;
     const QByteArrayView value(v.data(), qsizetype(v.size()));
-    if (type == CellType::Shared) {
+    if (type == CellType::Error) {
+      if (!build.error(r, c, QString::fromUtf8(value).trimmed())) return false;
+    } else if (type == CellType::Shared) {
       const int i = toInt(value, &ok);
       if (!ok || i < 0 || quint32(i) >= sharedCount || !build.textIndex(r, c, quint32(i)))
         return false;
+    } else if (type == CellType::Iso) {
+      // A date written as ISO 8601 text, shown as its style says or else as it is written;
+      // text that is no date stays text.
+      const QString iso = QString::fromUtf8(value);
+      double d = 0;
+      NumberShape shape = NumberShape::Plain;
+      if (!isoDateSerial(iso, &d, &shape)) {
+        if (!build.text(r, c, iso)) return false;
+        continue;
+      }
+      const NumberShape styled = styles.shape(style);
+      if (!build.serial(r, c, d, styled == NumberShape::Plain ? shape : styled, false)) return false;
     } else if (type == CellType::Bool) {
       if (!build.boolean(r, c, value.trimmed() == "1")) return false;
     } else {
       double d = 0;
       if (!toDouble(value, &d)) return false;
-      qint64 stamp = 0;
-      const bool asDate = styles.isDate(style) && serialToStamp(d, styles.date1904, &stamp);
-      if (!(asDate ? build.stamp(r, c, stamp) : build.number(r, c, d))) return false;
+      if (!build.serial(r, c, d, styles.shape(style), styles.date1904)) return false;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The package's parts name each other through relationships: a part's own are in
+// "_rels/<name>.rels" beside it, the package's in "_rels/.rels".
+struct Relationships {
+  struct Entry {
+    QString type;
+    QString part;  // resolved; empty when the target leaves the package
+
+    // Whether the type ends in "/<kind>" (the transitional and the strict types differ
+    // only before it).
+    bool is(QLatin1StringView kind) const {
+      return type.endsWith(kind) && type.size() > kind.size() && type.at(type.size() - kind.size() - 1) == u'/';
+    }
+  };
+  QHash<QString, Entry> byId;
+
+  // The first relationship of that kind; null when there is none.
+  const Entry* ofKind(QLatin1StringView kind) const {
+    for (auto it = byId.cbegin(); it != byId.cend(); ++it)
+      if (it->is(kind)) return &*it;
+    return nullptr;
+  }
+};
+
+QString folderOf(const QString& part) {
+  const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? QString() : part.left(slash);
+}
+
+// A target as the name of a part: absolute ones from the package root, relative ones from
+// the folder of the part that names it. Empty when it climbs out of the package or is no
+// part of it at all (another scheme).
+QString resolveTarget(const QString& fromPart, const QString& target) {
+  QString t = QUrl::fromPercentEncoding(target.toUtf8());
+  t.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  if (t.contains(QLatin1Char(':')) || t.startsWith(QLatin1String("//"))) return QString();
+  QStringList segments;
+  if (!t.startsWith(QLatin1Char('/')))
+    segments = folderOf(fromPart).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  for (const QString& seg : t.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    if (seg == QLatin1String(".")) continue;
+    if (seg == QLatin1String("..")) {
+      if (segments.isEmpty()) return QString();
+      segments.removeLast();
+    } else {
+      segments.append(seg);
+    }
+  }
+  return segments.join(QLatin1Char('/'));
+}
+
+// The relationships of `part` ("" for the package); Missing when it has none.
+ZipParts::Result readRelationships(ZipParts& zip, const QString& part, Relationships* rels) {
+  const QString folder = folderOf(part);
+  const QString name = part.mid(folder.isEmpty() ? 0 : folder.size() + 1);
+  QByteArray bytes;
+  const ZipParts::Result r = zip.readAll(
+      (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + QStringLiteral("_rels/") + name +
+          QStringLiteral(".rels"),
+      &bytes);
+  if (r != ZipParts::Read) return r;
+  QXmlStreamReader x(bytes);
+  while (!x.atEnd()) {
+    x.readNext();
+    if (!x.isStartElement() || x.name() != QLatin1String("Relationship")) continue;
+    const QXmlStreamAttributes a = x.attributes();
+    if (a.value(QLatin1String("TargetMode")).compare(QLatin1String("External"), Qt::CaseInsensitive) == 0)
+      continue;
+    rels->byId.insert(a.value(QLatin1String("Id")).toString(),
+                      {a.value(QLatin1String("Type")).toString(),
+                       resolveTarget(part, a.value(QLatin1String("Target")).toString())});
+  }
+  return x.hasError() ? ZipParts::Failed : ZipParts::Read;
+}
+
+// Only the workbook's own elements count: an extension of another namespace may reuse a
+// name (x15:workbookPr) with another meaning. A part without namespaces is taken as it is.
+bool inMainNamespace(const QXmlStreamReader& x) {
+  const QStringView ns = x.namespaceUri();
+  return ns.isEmpty() || ns == QLatin1String("http://schemas.openxmlformats.org/spreadsheetml/2006/main") ||
+         ns == QLatin1String("http://purl.oclc.org/ooxml/spreadsheetml/main");
 }
 
 }  // namespace
@@ -486,17 +559,31 @@ bool WorkbookLoader::loadXlsx(Workbook& wb, const QString& path) {
   if (!zip.open()) return false;
   QByteArray bytes;
 
+  // The workbook part is where the package says; packages without a word on it keep it
+  // where every writer puts it.
+  QString workbookPart = QStringLiteral("xl/workbook.xml");
+  {
+    Relationships package;
+    const ZipParts::Result r = readRelationships(zip, QString(), &package);
+    if (r == ZipParts::Failed) return false;
+    if (const auto* doc = package.ofKind(QLatin1StringView("officeDocument"))) {
+      if (doc->part.isEmpty()) return false;
+      workbookPart = doc->part;
+    }
+  }
+
   // Sheets, their parts and the active tab.
-  if (zip.readAll(QStringLiteral("xl/workbook.xml"), &bytes) != ZipParts::Read) return false;
+  if (zip.readAll(workbookPart, &bytes) != ZipParts::Read) return false;
   struct SheetRef { QString name, rid; };
   std::vector<SheetRef> refs;
   int activeTab = 0;
+  bool seenView = false;
   Styles styles;
   {
     QXmlStreamReader x(bytes);
     while (!x.atEnd()) {
       x.readNext();
-      if (!x.isStartElement()) continue;
+      if (!x.isStartElement() || !inMainNamespace(x)) continue;
       const auto n = x.name();
       if (n == QLatin1String("sheet")) {
         if (refs.size() >= size_t(kMaxSheets)) return false;
@@ -505,7 +592,9 @@ bool WorkbookLoader::loadXlsx(Workbook& wb, const QString& path) {
           if (a.name() == QLatin1String("id")) rid = a.value().toString();
         refs.push_back({x.attributes().value(QLatin1String("name")).toString(), rid});
       } else if (n == QLatin1String("workbookView")) {
-        activeTab = x.attributes().value(QLatin1String("activeTab")).toInt();
+        // The first view is the one the workbook opens in.
+        if (!seenView) activeTab = x.attributes().value(QLatin1String("activeTab")).toInt();
+        seenView = true;
       } else if (n == QLatin1String("workbookPr")) {
         const auto v = x.attributes().value(QLatin1String("date1904"));
         styles.date1904 = v == QLatin1String("1") || v == QLatin1String("true");
@@ -513,25 +602,19 @@ bool WorkbookLoader::loadXlsx(Workbook& wb, const QString& path) {
     }
     if (x.hasError() || refs.empty()) return false;
   }
-  QHash<QString, QString> targets;
-  switch (zip.readAll(QStringLiteral("xl/_rels/workbook.xml.rels"), &bytes)) {
-    case ZipParts::Failed: return false;
-    case ZipParts::Missing: break;
-    case ZipParts::Read: {
-      QXmlStreamReader x(bytes);
-      while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == QLatin1String("Relationship")) {
-          QString t = x.attributes().value(QLatin1String("Target")).toString();
-          if (t.startsWith(QLatin1Char('/'))) t = t.mid(1);
-          else t = QStringLiteral("xl/") + t;
-          targets.insert(x.attributes().value(QLatin1String("Id")).toString(), t);
-        }
-      }
-      if (x.hasError()) return false;
-    }
-  }
-  switch (zip.readAll(QStringLiteral("xl/styles.xml"), &bytes)) {
+  Relationships rels;
+  if (readRelationships(zip, workbookPart, &rels) == ZipParts::Failed) return false;
+  // A part the workbook names, or where writers put it when the workbook names none;
+  // empty when the name leaves the package.
+  const QString folder = folderOf(workbookPart);
+  const auto partOf = [&](const Relationships::Entry* e, const QString& usual) {
+    return e ? e->part : (folder.isEmpty() ? usual : folder + QLatin1Char('/') + usual);
+  };
+  const QString stylesPart = partOf(rels.ofKind(QLatin1StringView("styles")), QStringLiteral("styles.xml"));
+  const QString sharedPart =
+      partOf(rels.ofKind(QLatin1StringView("sharedStrings")), QStringLiteral("sharedStrings.xml"));
+  if (stylesPart.isEmpty() || sharedPart.isEmpty()) return false;
+  switch (zip.readAll(stylesPart, &bytes)) {
     case ZipParts::Failed: return false;
     case ZipParts::Missing: break;
     case ZipParts::Read:
@@ -541,16 +624,26 @@ bool WorkbookLoader::loadXlsx(Workbook& wb, const QString& path) {
 
   // The shared strings open the pool; each sheet adds its own texts after them.
   auto pool = std::make_shared<TextPool>();
-  const auto shared = zip.scan(QStringLiteral("xl/sharedStrings.xml"),
+  const auto shared = zip.scan(sharedPart,
                                [&](XmlScanner& x, qint64 size) {
                                  return readSharedStrings(x, *pool, size);
                                });
   if (shared == ZipParts::Failed) return false;
   const quint32 sharedCount = quint32(pool->count());
 
+  // Chart, dialog and macro sheets hold nothing to import: only worksheets are sheets.
+  int active = 0;
   for (size_t s = 0; s < refs.size(); ++s) {
-    QString part = targets.value(refs[s].rid);
-    if (part.isEmpty()) part = QStringLiteral("xl/worksheets/sheet%1.xml").arg(s + 1);
+    const auto rel = rels.byId.constFind(refs[s].rid);
+    if (rel != rels.byId.cend() &&
+        (rel->is(QLatin1StringView("chartsheet")) || rel->is(QLatin1StringView("dialogsheet")) ||
+         rel->is(QLatin1StringView("xlMacrosheet")) || rel->is(QLatin1StringView("xlIntlMacrosheet"))))
+      continue;
+    const QString part = rel != rels.byId.cend()
+                             ? rel->part
+                             : partOf(nullptr, QStringLiteral("worksheets/sheet%1.xml").arg(s + 1));
+    if (part.isEmpty()) return false;
+    if (int(s) == activeTab) active = wb.sheetCount();
     Worksheet& sheet = addSheet(wb, refs[s].name, pool);
     SheetBuilder build(sheet, *pool, kXlsxMaxRows, kXlsxMaxColumns);
     const auto read = zip.scan(part, [&](XmlScanner& x, qint64 size) {
@@ -561,7 +654,8 @@ bool WorkbookLoader::loadXlsx(Workbook& wb, const QString& path) {
   }
   // Shrinking a large buffer gives its tail back to the system without a copy.
   if (pool->chars.capacity() > pool->chars.size() + pool->chars.size() / 8) pool->chars.squeeze();
-  setActive(wb, activeTab >= 0 && activeTab < int(refs.size()) ? activeTab : 0);
+  if (wb.sheetCount() == 0) return false;
+  setActive(wb, active);
   return true;
 }
 

@@ -310,4 +310,29 @@ int XmlScanner::markup() {
   return StartTag;
 }
 
+QString decodeXmlEscapes(QStringView text) {
+  const auto hex = [](QChar c) {
+    const char16_t u = c.unicode();
+    return u >= '0' && u <= '9' ? u - '0' : u >= 'a' && u <= 'f' ? u - 'a' + 10
+                                          : u >= 'A' && u <= 'F' ? u - 'A' + 10 : -1;
+  };
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('_') && i + 6 < text.size() && text[i + 1] == QLatin1Char('x') &&
+        text[i + 6] == QLatin1Char('_')) {
+      int unit = 0;
+      for (qsizetype k = i + 2; k < i + 6 && unit >= 0; ++k)
+        unit = hex(text[k]) < 0 ? -1 : unit * 16 + hex(text[k]);
+      if (unit >= 0) {
+        out.append(QChar(char16_t(unit)));
+        i += 6;
+        continue;
+      }
+    }
+    out.append(text[i]);
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
+#include <QStringView>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -76,5 +78,9 @@ class XmlScanner {
   size_t depth_ = 0;
   bool rootSeen_ = false;
 };
+
+// Text with its "_xHHHH_" escapes decoded, each to the UTF-16 unit it names, left to
+// right: "_x005F_x000D_" is "_" followed by "x000D_".
+QString decodeXmlEscapes(QStringView text);
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 // Damaged and hostile files against the workbook reader: each must end in a read or in
 // "文件不能打开：" + path, never in a crash, a hang or an allocation the size of the
 // address it names. Run under -fsanitize=address,undefined these are the fuzz targets;
-// tests/platform/corpus/ keeps the .xls files that made FreeXL read out of bounds.
+// tests/platform/corpus/ keeps the .xls files that once made a reader read out of bounds
+// or ask for gigabytes (tests/fuzz/ has the libFuzzer target that finds more).
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 #include <random>
 
 #include "harness.h"
@@ -203,16 +205,39 @@ TEST(WorkbookFuzz, ZipBombsStopAtTheLimits) {
   EXPECT_LT(peakMiB(), kPeakMiB);
 }
 
-TEST(WorkbookFuzz, FreeXLNeverSeesWhatItWouldMisread) {
-  // Each of these ends FreeXL 1.0.6 under AddressSanitizer (a directory name converted past
-  // its stack buffer; strings of FORMAT, LABEL and a continued shared string copied past
-  // the record) or makes it allocate eight 256 MiB cell tables for a 6 KB file.
-  const QStringList corpus = QDir(QStringLiteral(TRINKWELL_SOURCE_DIR "/tests/platform/corpus"))
-                                 .entryList({QStringLiteral("*.xls")}, QDir::Files);
-  ASSERT_EQ(corpus.size(), 5);
-  for (const QString& name : corpus)
-    expectUnreadable(QStringLiteral(TRINKWELL_SOURCE_DIR "/tests/platform/corpus/") + name,
-                     name.toStdString());
+TEST(WorkbookFuzz, XlsCorpusReadsOrFailsCleanly) {
+  // Each of these ended an earlier reader under AddressSanitizer (a directory name
+  // converted past its stack buffer; strings of FORMAT, LABEL and a continued shared string
+  // copied past the record) or made it allocate eight 256 MiB cell tables for a 6 KB file.
+  // Each file's outcome: the text of A1 of its active sheet, or null where it is refused.
+  struct Case {
+    const char* file;
+    std::optional<QString> a1;
+  };
+  const Case cases[] = {
+      {"freexl_dimension_tables.xls", QStringLiteral("1")},  // huge dimensions cost nothing
+      {"freexl_directory_name_length.xls", std::nullopt},
+      {"freexl_format_overread.xls", std::nullopt},
+      {"freexl_label_overread.xls", std::nullopt},
+      {"freexl_sst_continue_overread.xls", std::nullopt},
+  };
+  const QString folder = QStringLiteral(TRINKWELL_SOURCE_DIR "/tests/platform/corpus/");
+  QStringList described;
+  for (const Case& c : cases) {
+    const QString path = folder + QLatin1String(c.file);
+    described << QLatin1String(c.file);
+    ASSERT_TRUE(QFile::exists(path)) << c.file;
+    if (!c.a1) {
+      expectUnreadable(path, c.file);
+      continue;
+    }
+    Workbook wb;
+    ASSERT_TRUE(wb.open(path)) << c.file;
+    EXPECT_EQ(wb.text(1, 1), c.a1) << c.file;
+  }
+  // A file added to the corpus says here what it must give.
+  for (const QString& name : QDir(folder).entryList({QStringLiteral("*.xls")}, QDir::Files))
+    EXPECT_TRUE(described.contains(name)) << name.toStdString();
   EXPECT_LT(peakMiB(), kPeakMiB);
 
   // The same records made right still read: a shared string continued in the next record,

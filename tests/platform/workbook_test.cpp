@@ -85,7 +85,7 @@ TEST(Workbook, XlsxValuesAsText) {
   }
 }
 
-TEST(Workbook, XlsFirstSheetThroughFreeXL) {
+TEST(Workbook, XlsOfTwoSheetsShowsTheActiveFirst) {
   QTemporaryDir dir;
   const QString path = dir.path() + "/list.XLS";
   using C = xlsfixture::Cell;
