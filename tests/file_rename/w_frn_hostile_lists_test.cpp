@@ -39,9 +39,11 @@ TEST_F(FrnHostileLists, EveryImportButtonRefusesTheFileAndKeepsTheGrid) {
       xlsx("overflowing-row.xlsx", "<row r=\"99999999999999999999\"><c><v>1</v></c></row>"),
   };
   const QDir corpus(QStringLiteral(TRINKWELL_SOURCE_DIR "/tests/platform/corpus"));
+  // Every damaged file of the corpus; one whose only fault was its huge declared size is
+  // read, since the reader's memory grows with the cells that exist.
   for (const QString& f : corpus.entryList({QStringLiteral("*.xls")}, QDir::Files))
-    files << corpus.filePath(f);
-  ASSERT_GT(files.size(), 3);
+    if (f != QLatin1String("freexl_dimension_tables.xls")) files << corpus.filePath(f);
+  ASSERT_GT(files.size(), 6);
 
   for (const QString& file : files) {
     for (platform::uo_button* button : {w->cb_15, w->cb_16}) {
