@@ -359,7 +359,11 @@ TEST(WorkbookXls, DamagedFilesAreRefusedQuickly) {
   EXPECT_FALSE(wb.open(path));
   EXPECT_LT(timer.elapsed(), 2000);
 
+#if !defined(__SANITIZE_ADDRESS__)
+  // The process's peak; under the address sanitizer its shadow and quarantine say nothing
+  // about the reader.
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   EXPECT_LT(u.ru_maxrss / 1024, 512);
+#endif
 }
