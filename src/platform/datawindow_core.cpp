@@ -1,4 +1,5 @@
 #include "platform/datawindow_core.h"
+#include "platform/memory.h"
 
 #include <algorithm>
 
@@ -106,6 +107,9 @@ void GridData::appendColumns(std::vector<std::vector<Column>>&& pieces, qsizetyp
       col.appendFrom(std::move(pieces[k][c]));
       pieces[k][c] = Column(col.type);
     }
+    // The pieces were made on other threads, in heaps of their own: their freed blocks
+    // serve no later column unless given back.
+    giveBackFreeMemory();
   }
   rows_.appendNew(rows);
 }

@@ -30,70 +30,27 @@ QString ImportError::describe() const {
 
 namespace {
 
-// Large texts are cut at line ends into pieces parsed side by side (a piece that finds a
-// double quote in it has the text read again whole: see importViews).
-std::vector<QStringView> cutAtLineEnds(QStringView rest) {
-  const qsizetype kPiece = 1 << 20;
-  const size_t hw = std::max(1u, std::thread::hardware_concurrency());
-  const size_t pieces = rest.size() < 2 * kPiece ? 1 : std::min<size_t>(hw, 16);
-  std::vector<QStringView> parts;
-  QStringView r = rest;
-  const qsizetype target = rest.size() / qsizetype(pieces) + 1;
-  while (!r.isEmpty()) {
-    if (parts.size() + 1 == pieces || r.size() <= target) {
-      parts.push_back(r);
-      break;
-    }
-    qsizetype cut = r.indexOf(QLatin1Char('\n'), target);
+// A text (or a file's bytes) cut after line ends into at most `n` pieces of about equal
+// size. A line feed byte never occurs inside a character in UTF-8 or GB18030, so bytes cut
+// there decode piece by piece as they would whole.
+template <class View, class Char>
+std::vector<View> cutAtLineEnds(View rest, size_t n, Char lineFeed) {
+  std::vector<View> parts;
+  const qsizetype target = rest.size() / qsizetype(n) + 1;
+  while (!rest.isEmpty()) {
+    const qsizetype cut =
+        parts.size() + 1 == n || rest.size() <= target ? -1 : rest.indexOf(lineFeed, target);
     if (cut < 0) {
-      parts.push_back(r);
+      parts.push_back(rest);
       break;
     }
-    parts.push_back(r.left(cut + 1));
-    r = r.mid(cut + 1);
+    parts.push_back(rest.first(cut + 1));
+    rest = rest.sliced(cut + 1);
   }
   return parts;
 }
 
-// A file's bytes as text: UTF-8 when they are valid UTF-8, else GB18030. A line feed
-// byte never occurs inside a character in either, so a large file is cut at line feeds
-// and the pieces decoded side by side.
-std::vector<QString> decodeInPieces(const QByteArray& bytes) {
-  const size_t n = std::min<size_t>(16, std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<QByteArrayView> pieces;
-  QByteArrayView r(bytes);
-  const qsizetype target = r.size() / qsizetype(n) + 1;
-  while (!r.isEmpty()) {
-    const qsizetype cut =
-        pieces.size() + 1 == n || r.size() <= target ? -1 : r.indexOf('\n', target);
-    if (cut < 0) {
-      pieces.push_back(r);
-      break;
-    }
-    pieces.push_back(r.first(cut + 1));
-    r = r.sliced(cut + 1);
-  }
-  std::vector<QString> decoded(pieces.size());
-  std::vector<char> bad(pieces.size(), 0);
-  std::vector<std::thread> pool;
-  for (size_t k = 0; k < pieces.size(); ++k)
-    pool.emplace_back([&, k] {
-      QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-      decoded[k] = dec.decode(pieces[k]);
-      bad[k] = dec.hasError();
-    });
-  for (auto& t : pool) t.join();
-  if (std::find(bad.begin(), bad.end(), 1) != bad.end()) {
-    pool.clear();
-    for (size_t k = 0; k < pieces.size(); ++k)
-      pool.emplace_back([&, k] {
-        QStringDecoder dec("GB18030");
-        decoded[k] = dec.decode(pieces[k]);
-      });
-    for (auto& t : pool) t.join();
-  }
-  return decoded;
-}
+size_t threadCount() { return std::min<size_t>(16, std::max(1u, std::thread::hardware_concurrency())); }
 
 // One piece of an import's text, parsed on its own thread.
 struct ParsedChunk {
@@ -105,6 +62,96 @@ struct ParsedChunk {
   int errorColumn = 0;
   bool quoted = false;  // one of several pieces holds a double quote: not parsed
 };
+
+// Parses `text`, whole lines of an import, into `ch`. A piece of several (`alone` false)
+// that finds a double quote is left unparsed and marked: a quoted field may hold line
+// breaks, so its text has to be read again as one.
+void parsePiece(const GridData& g, QStringView text, bool alone, ParsedChunk& ch) {
+  const int ncol = g.columnCount();
+  const std::vector<ColumnDef>& defs = g.columns();
+  ch.cols = g.emptyColumns();
+  // One field into its column; false (the chunk's error set) when it does not fit.
+  const auto put = [&](int c, QStringView field, qsizetype line) {
+    if (overLimit(field, defs[size_t(c)].limit))
+      ch.error = ImportError::TooLong;
+    else if (!ch.cols[size_t(c)].appendField(field))
+      ch.error = ImportError::NotNumber;
+    if (ch.error == ImportError::None) return true;
+    ch.errorLine = line;
+    ch.errorColumn = c + 1;
+    return false;
+  };
+  if (text.contains(QLatin1Char('"'))) {
+    if (!alone) {
+      ch.quoted = true;
+      return;
+    }
+    for (Column& c : ch.cols) c.reserveMore(text.size() / 64);
+    // One record a line, except where a quoted field holds a line break.
+    CsvReader reader(text, QLatin1Char('\t'), CsvReader::Quotes::WellFormed);
+    while (reader.next()) {
+      ++ch.lines;
+      const std::vector<QStringView>& fields = reader.fields();
+      for (int c = 0; c < ncol; ++c) {
+        if (size_t(c) >= fields.size())
+          ch.cols[size_t(c)].appendNull();
+        else if (!put(c, fields[size_t(c)], reader.line()))
+          return;
+      }
+      ++ch.rows;
+    }
+    return;
+  }
+  // Exactly as many cells as lines: the columns never grow by doubling.
+  const qsizetype n = text.size();
+  const qsizetype lines = text.count(QLatin1Char('\n')) + (n > 0 && text[n - 1] != QLatin1Char('\n'));
+  for (Column& c : ch.cols) c.reserveMore(lines);
+  // Without a quote the reader's records are the lines and its fields the tab-separated
+  // parts: found here with the text's own searches, which at a million rows take a
+  // third less time than the reader's character loop.
+  qsizetype start = 0;
+  while (start < n) {
+    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+    if (end < 0) end = n;
+    const QStringView line = text.mid(start, end - start - (end > start && text[end - 1] == QLatin1Char('\r')));
+    start = end + 1;
+    ++ch.lines;
+    qsizetype pos = 0;
+    for (int c = 0; c < ncol; ++c) {
+      if (pos > line.size()) {
+        ch.cols[size_t(c)].appendNull();
+        continue;
+      }
+      qsizetype tab = line.indexOf(QLatin1Char('\t'), pos);
+      if (tab < 0) tab = line.size();
+      if (!put(c, line.mid(pos, tab - pos), ch.lines)) return;
+      pos = tab + 1;
+    }
+    ++ch.rows;
+  }
+}
+
+// The rows of the chunks into the grid, in order, or (nothing changed) the first chunk's
+// error with its line counted from the text's start.
+qsizetype settle(GridData& g, std::vector<ParsedChunk>& chunks, qsizetype skipped, bool replace,
+                 ImportError* error) {
+  qsizetype before = skipped, rows = 0;
+  for (const ParsedChunk& ch : chunks) {
+    if (ch.error != ImportError::None) {
+      *error = {ch.error, before + ch.errorLine, ch.errorColumn, QString()};
+      return -4;
+    }
+    before += ch.lines;
+    rows += ch.rows;
+  }
+  // Everything fitted: only now does the grid change.
+  std::vector<std::vector<Column>> pieces;
+  pieces.reserve(chunks.size());
+  for (ParsedChunk& ch : chunks) pieces.push_back(std::move(ch.cols));
+  chunks.clear();
+  g.appendColumns(std::move(pieces), rows, replace);
+  return rows;
+}
 
 }  // namespace
 
@@ -126,81 +173,21 @@ qsizetype GridData::ImportString(const QString& text, qsizetype startLine, bool 
     importError_.kind = ImportError::StartBeyondEnd;
     return -1;
   }
-  return importViews(cutAtLineEnds(rest), skipped, replace);
+  // Large texts are parsed in pieces side by side.
+  const qsizetype kPiece = 1 << 20;
+  const size_t pieces = rest.size() < 2 * kPiece ? 1 : threadCount();
+  return importViews(cutAtLineEnds(rest, pieces, QLatin1Char('\n')), skipped, replace);
 }
 
 qsizetype GridData::importViews(const std::vector<QStringView>& parts, qsizetype skipped,
                                 bool replace) {
-  const int ncol = columnCount();
   std::vector<ParsedChunk> chunks(parts.size());
-  // One field into its column; false (the chunk's error set) when it does not fit.
-  const auto put = [&](ParsedChunk& ch, int c, QStringView field, qsizetype line) {
-    if (overLimit(field, defs_[c].limit))
-      ch.error = ImportError::TooLong;
-    else if (!ch.cols[c].appendField(field))
-      ch.error = ImportError::NotNumber;
-    if (ch.error == ImportError::None) return true;
-    ch.errorLine = line;
-    ch.errorColumn = c + 1;
-    return false;
-  };
-  auto parse = [&](size_t k) {
-    ParsedChunk& ch = chunks[k];
-    ch.cols = emptyColumns();
-    for (Column& c : ch.cols) c.reserveMore(parts[k].size() / 64);
-    const QStringView text = parts[k];
-    if (text.contains(QLatin1Char('"'))) {
-      // A quoted field may hold line breaks, so a line end is no safe cut: the text is
-      // read again as one piece.
-      if (parts.size() > 1) {
-        ch.quoted = true;
-        return;
-      }
-      // One record a line, except where a quoted field holds a line break.
-      CsvReader reader(text, QLatin1Char('\t'), CsvReader::Quotes::WellFormed);
-      while (reader.next()) {
-        ++ch.lines;
-        const std::vector<QStringView>& fields = reader.fields();
-        for (int c = 0; c < ncol; ++c) {
-          if (size_t(c) >= fields.size())
-            ch.cols[c].appendNull();
-          else if (!put(ch, c, fields[size_t(c)], reader.line()))
-            return;
-        }
-        ++ch.rows;
-      }
-      return;
-    }
-    // Without a quote the reader's records are the lines and its fields the tab-separated
-    // parts: found here with the text's own searches, which at a million rows take a
-    // third less time than the reader's character loop.
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    while (start < n) {
-      qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-      if (end < 0) end = n;
-      const QStringView line = text.mid(start, end - start - (end > start && text[end - 1] == QLatin1Char('\r')));
-      start = end + 1;
-      ++ch.lines;
-      qsizetype pos = 0;
-      for (int c = 0; c < ncol; ++c) {
-        if (pos > line.size()) {
-          ch.cols[c].appendNull();
-          continue;
-        }
-        qsizetype tab = line.indexOf(QLatin1Char('\t'), pos);
-        if (tab < 0) tab = line.size();
-        if (!put(ch, c, line.mid(pos, tab - pos), ch.lines)) return;
-        pos = tab + 1;
-      }
-      ++ch.rows;
-    }
-  };
   if (chunks.size() == 1) {
-    parse(0);
+    parsePiece(*this, parts[0], true, chunks[0]);
   } else {
     std::vector<std::thread> pool;
-    for (size_t k = 0; k < chunks.size(); ++k) pool.emplace_back(parse, k);
+    for (size_t k = 0; k < chunks.size(); ++k)
+      pool.emplace_back([&, k] { parsePiece(*this, parts[k], false, chunks[k]); });
     for (auto& t : pool) t.join();
   }
   if (std::any_of(chunks.begin(), chunks.end(), [](const ParsedChunk& ch) { return ch.quoted; })) {
@@ -212,22 +199,69 @@ qsizetype GridData::importViews(const std::vector<QStringView>& parts, qsizetype
     for (QStringView p : parts) whole += p;
     return importViews({QStringView(whole)}, skipped, replace);
   }
-  qsizetype before = skipped, rows = 0;
-  for (const ParsedChunk& ch : chunks) {
-    if (ch.error != ImportError::None) {
-      importError_ = {ch.error, before + ch.errorLine, ch.errorColumn, QString()};
-      return -4;
-    }
-    before += ch.lines;
-    rows += ch.rows;
-  }
+  return settle(*this, chunks, skipped, replace, &importError_);
+}
 
-  // Everything fitted: only now does the grid change.
-  std::vector<std::vector<Column>> pieces;
-  pieces.reserve(chunks.size());
-  for (ParsedChunk& ch : chunks) pieces.push_back(std::move(ch.cols));
-  appendColumns(std::move(pieces), rows, replace);
-  return rows;
+std::optional<qsizetype> GridData::importLargeFile(QFile& f, qint64 from, bool replace) {
+  // The file goes through in rounds of a few megabytes, each cut into pieces decoded and
+  // parsed side by side; a piece's text is given back as soon as its cells are in its
+  // columns, so neither the file's bytes nor its whole text are ever held. The first pass
+  // reads UTF-8; a file that proves not to be UTF-8 anywhere is read again as GB18030.
+  constexpr qint64 kRound = 8 << 20;
+  const size_t n = threadCount();
+  for (const bool gb : {false, true}) {
+    if (!f.seek(from)) break;
+    std::vector<ParsedChunk> chunks;
+    QByteArray block;
+    bool failed = false, notUtf8 = false, end = false;
+    while (!end && !notUtf8 && !(gb && failed)) {
+      QByteArray more = f.read(kRound);
+      if (f.error() != QFileDevice::NoError) break;
+      end = more.isEmpty() || f.atEnd();
+      block += more;
+      more = QByteArray();
+      const qsizetype whole = end ? block.size() : block.lastIndexOf('\n') + 1;
+      if (whole == 0) continue;  // a line longer than a round: read on
+      const std::vector<QByteArrayView> parts =
+          cutAtLineEnds(QByteArrayView(block).first(whole), n, '\n');
+      // After an error only UTF-8 is still in question: the pieces are decoded, no more.
+      const size_t base = chunks.size();
+      if (!failed) chunks.resize(base + parts.size());
+      std::vector<char> bad(parts.size(), 0);
+      std::vector<std::thread> pool;
+      for (size_t k = 0; k < parts.size(); ++k)
+        pool.emplace_back([&, k] {
+          QString text;
+          if (gb) {
+            QStringDecoder dec("GB18030");
+            text = dec.decode(parts[k]);
+          } else {
+            QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            text = dec.decode(parts[k]);
+            bad[k] = dec.hasError();
+          }
+          if (!failed && !bad[k]) parsePiece(*this, text, false, chunks[base + k]);
+        });
+      for (auto& t : pool) t.join();
+      block = block.sliced(whole);
+      notUtf8 = std::find(bad.begin(), bad.end(), 1) != bad.end();
+      if (notUtf8 || failed) continue;
+      const auto first = chunks.begin() + qsizetype(base);
+      if (std::any_of(first, chunks.end(), [](const ParsedChunk& ch) { return ch.quoted; }))
+        return std::nullopt;
+      failed = std::any_of(first, chunks.end(),
+                           [](const ParsedChunk& ch) { return ch.error != ImportError::None; });
+    }
+    if (f.error() != QFileDevice::NoError) break;
+    if (notUtf8) continue;
+    if (chunks.empty()) {
+      importError_ = {ImportError::NoText, 0, 0, f.fileName()};
+      return -1;
+    }
+    return settle(*this, chunks, 0, replace, &importError_);
+  }
+  importError_ = {ImportError::CannotRead, 0, 0, f.fileName()};
+  return -8;
 }
 
 qsizetype GridData::importFields(std::vector<std::vector<std::optional<QString>>>&& rows,
@@ -280,25 +314,22 @@ qsizetype GridData::ImportFile(const QString& path, qsizetype startLine, bool re
       importError_ = {ImportError::CannotRead, 0, 0, path};
       return -8;
     }
+    const qint64 bom = f.peek(3) == "\xEF\xBB\xBF" ? 3 : 0;
+    if (!csv && startLine <= 1 && f.size() - bom >= (4 << 20)) {
+      importError_ = ImportError();
+      if (const std::optional<qsizetype> r = importLargeFile(f, bom, replace)) return *r;
+      // A double quote somewhere: the text is read whole.
+      if (!f.seek(0)) {
+        importError_ = {ImportError::CannotRead, 0, 0, path};
+        return -8;
+      }
+    }
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
       importError_ = {ImportError::CannotRead, 0, 0, path};
       return -8;
     }
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    if (!csv && startLine <= 1 && bytes.size() >= (4 << 20)) {
-      const std::vector<QString> decoded = decodeInPieces(bytes);
-      bytes = QByteArray();
-      importError_ = ImportError();
-      std::vector<QStringView> views;
-      for (const QString& d : decoded)
-        if (!d.isEmpty()) views.push_back(d);
-      if (views.empty()) {
-        importError_ = {ImportError::NoText, 0, 0, path};
-        return -1;
-      }
-      return importViews(views, 0, replace);
-    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     text = utf8.decode(bytes);
     if (utf8.hasError()) text = decodeText(bytes);

@@ -9,4 +9,6 @@ void setUpMemory() {
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
+void giveBackFreeMemory() { malloc_trim(0); }
+
 }  // namespace platform

@@ -10,4 +10,9 @@ namespace platform {
 // largest of them.
 void setUpMemory();
 
+// Gives the system back the free memory of every thread's heap. Blocks freed on the way to
+// a result (an import's pieces, once in their columns) otherwise stay in the process,
+// small and scattered among the kept ones, where the next large block cannot use them.
+void giveBackFreeMemory();
+
 }  // namespace platform

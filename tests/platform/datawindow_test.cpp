@@ -599,6 +599,50 @@ TEST(DataWindow, ImportedQuotedCellsKeepTheirLineBreaksAndRefusalsCountLines) {
   }
 }
 
+// A large file is read in rounds of a few megabytes, yet it is still judged whole: a
+// GB18030 name, a double quote or a refused cell in a late round decides how every line is
+// read, and a refusal counts its line from the file's start.
+TEST(DataWindow, LargeFilesAreJudgedWhole) {
+  QByteArray head;
+  const int lines = 500000;  // about 10 MB, several rounds
+  for (int i = 1; i <= lines; ++i) head += QByteArray::number(i) + "\t/d/\tphoto.jpg\n";
+  struct Case {
+    const char* what;
+    QByteArray tail;
+    qsizetype result;
+    QString last;  // filey of the last row, or the refusal
+  };
+  const Case cases[] = {
+      {"GB18030 only at the end", "0\t/d/\t\xD5\xD5\xC6\xAC\n", lines + 1, "照片"},
+      {"a quoted line break at the end", "0\t/d/\t\"x\ny\"\n", lines + 1, "x\ny"},
+      {"a refusal at the end", "x\t/d/\ty\n", -4,
+       QString("第%1行第1列不是数字，未导入任何行").arg(lines + 1)},
+      {"a line longer than a round", "0\t/d/\t" + QByteArray(9 << 20, 'a') + "\n", -4,
+       QString("第%1行第3列的内容超出列宽，未导入任何行").arg(lines + 1)},
+      {"no line end at all", "0\t/d/\tlast.jpg", lines + 1, "last.jpg"},
+  };
+  QTemporaryDir dir;
+  for (const Case& c : cases) {
+    const QString file = dir.filePath("big.txt");
+    {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_EQ(f.write(head + c.tail), head.size() + c.tail.size());
+    }
+    auto dw = gridOf({"kept.jpg"});
+    ASSERT_EQ(dw->ImportFile(file), c.result) << c.what;
+    if (c.result < 0) {
+      EXPECT_EQ(dw->lastImportError().describe(), c.last) << c.what;
+      EXPECT_EQ(column(*dw, "filey"), QStringList({"kept.jpg"})) << c.what;
+      continue;
+    }
+    EXPECT_EQ(dw->RowCount(), c.result + 1) << c.what;
+    EXPECT_EQ(dw->GetItemString(2, "filey"), "photo.jpg") << c.what;
+    EXPECT_EQ(dw->GetItemString(lines + 1, "xh"), QString::number(lines)) << c.what;
+    EXPECT_EQ(dw->GetItemString(lines + 2, "filey"), c.last) << c.what;
+  }
+}
+
 TEST(DataWindow, SaveAsWritesShownRows) {
   QTemporaryDir dir;
   auto dw = gridOf({"a.jpg", "b\tc", "d"});
