@@ -207,7 +207,9 @@ std::optional<qsizetype> GridData::importLargeFile(QFile& f, qint64 from, bool r
   // parsed side by side; a piece's text is given back as soon as its cells are in its
   // columns, so neither the file's bytes nor its whole text are ever held. The first pass
   // reads UTF-8; a file that proves not to be UTF-8 anywhere is read again as GB18030.
-  constexpr qint64 kRound = 8 << 20;
+  // Small rounds keep the pieces' columns small too: what they leave behind once moved
+  // into the grid goes back to the system page by page (see appendColumns).
+  constexpr qint64 kRound = 2 << 20;
   const size_t n = threadCount();
   for (const bool gb : {false, true}) {
     if (!f.seek(from)) break;

@@ -604,7 +604,7 @@ TEST(DataWindow, ImportedQuotedCellsKeepTheirLineBreaksAndRefusalsCountLines) {
 // read, and a refusal counts its line from the file's start.
 TEST(DataWindow, LargeFilesAreJudgedWhole) {
   QByteArray head;
-  const int lines = 500000;  // about 10 MB, several rounds
+  const int lines = 250000;  // about 5 MB, several rounds
   for (int i = 1; i <= lines; ++i) head += QByteArray::number(i) + "\t/d/\tphoto.jpg\n";
   struct Case {
     const char* what;
