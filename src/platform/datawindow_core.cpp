@@ -107,9 +107,9 @@ void GridData::appendColumns(std::vector<std::vector<Column>>&& pieces, qsizetyp
       col.appendFrom(std::move(pieces[k][c]));
       pieces[k][c] = Column(col.type);
     }
-    // The pieces were made on other threads, in heaps of their own: their freed blocks
-    // serve no later column unless given back.
-    giveBackFreeMemory();
+    // Pieces made on other threads lie in heaps of their own: their freed blocks serve no
+    // later column unless given back.
+    if (pieces.size() > 1) giveBackFreeMemory();
   }
   rows_.appendNew(rows);
 }
