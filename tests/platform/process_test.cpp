@@ -79,14 +79,19 @@ TEST(SystemProcesses, EnvironmentIsAddedAndOutputKeptOnlyWhenAsked) {
 
 TEST(SystemProcesses, TheWaitLetsEventsRunAndChildrenKeepTheFileSizeSignal) {
   const auto runner = makeSystemProcessRunner();
+  // The event goes with this scope: it must never fire into a later test.
+  QObject scope;
   bool ranDuringTheWait = false;
-  QTimer::singleShot(0, [&] { ranDuringTheWait = true; });
+  QTimer::singleShot(0, &scope, [&] { ranDuringTheWait = true; });
   // The test program ignores SIGXFSZ, as the program does; a child must not inherit that.
   struct sigaction now;
   ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &now), 0);
   ASSERT_EQ(now.sa_handler, SIG_IGN);
-  const ProcessResult r =
-      runner->run(call("awk", {"/^SigIgn:/ { print $2 }", "/proc/self/status"}));
+  // More input than a pipe holds: the child cannot end before the wait has fed it, so the
+  // wait runs events however fast the machine is.
+  const ProcessResult r = runner->run(
+      call("sh", {"-c", "cat >/dev/null; exec awk '/^SigIgn:/ { print $2 }' /proc/self/status"},
+           QByteArray(1 << 20, 'x')));
   EXPECT_TRUE(ranDuringTheWait);
   ASSERT_TRUE(r.succeeded());
   bool ok = false;
