@@ -60,11 +60,7 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE h) {
 // The ODBC connection under sqlca's Qt connection; null when there is none.
 SQLHDBC connectionHandle(const Transaction& t) {
   if (!t.isConnected()) return SQL_NULL_HDBC;
-  const QSqlDriver* driver = t.database().driver();
-  if (!driver) return SQL_NULL_HDBC;
-  const QVariant h = driver->handle();
-  if (!h.isValid() || h.metaType().sizeOf() != sizeof(void*)) return SQL_NULL_HDBC;
-  return *static_cast<void* const*>(h.constData());
+  return odbcConnectionHandle(t.database());
 }
 
 // A retrieval argument as ODBC gets it. The values live as long as the statement runs.

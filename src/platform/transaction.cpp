@@ -16,6 +16,14 @@
 
 namespace platform {
 
+void* odbcConnectionHandle(const QSqlDatabase& db) {
+  const QSqlDriver* driver = db.driver();
+  if (!driver) return nullptr;
+  const QVariant h = driver->handle();
+  if (!h.isValid() || h.metaType().sizeOf() != sizeof(void*)) return nullptr;
+  return *static_cast<void* const*>(h.constData());
+}
+
 namespace {
 enum class Kind { Select, Change, Other };
 
@@ -74,11 +82,8 @@ QodbcLogin qodbcLogin(const QList<OdbcAttribute>& attributes) {
 // The database product behind an open connection, as its ODBC driver names it. Qt's
 // driver keeps its own guess from the first connection made under a name.
 QString dbmsName(const QSqlDatabase& db) {
-  const QSqlDriver* driver = db.driver();
-  if (!driver) return QString();
-  const QVariant h = driver->handle();
-  if (!h.isValid() || h.metaType().sizeOf() != sizeof(void*)) return QString();
-  SQLHDBC dbc = *static_cast<void* const*>(h.constData());
+  const SQLHDBC dbc = odbcConnectionHandle(db);
+  if (!dbc) return QString();
   char name[128] = {};
   SQLSMALLINT length = 0;
   if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &length))) return QString();

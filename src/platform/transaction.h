@@ -86,6 +86,10 @@ QString likeCondition(const QString& column);
 // (a path such as C:\temp) matches itself.
 QString likeArgument(const QString& pattern);
 
+// The ODBC connection handle (an SQLHDBC) under a connection of Qt's ODBC driver; null
+// when there is none. For the few calls Qt's driver does not make.
+void* odbcConnectionHandle(const QSqlDatabase& db);
+
 // One unit of work: everything done through the transaction while the scope lives is
 // kept only when commit() is called; otherwise it is rolled back when the scope ends.
 // With AutoCommit false, work done before the scope and not yet committed belongs to

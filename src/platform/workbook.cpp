@@ -125,13 +125,6 @@ bool SheetBuilder::boolean(qint64 row, qint64 column, bool b) {
   return put(c);
 }
 
-bool SheetBuilder::date(qint64 row, qint64 column, const QDateTime& dt) {
-  if (!dt.isValid()) return true;
-  const int secs = dt.time().msecsSinceStartOfDay() / 1000;
-  return serial(row, column, julianDayToSerial1900(dt.date().toJulianDay()) + secs / 86400.0,
-                secs ? NumberShape::DateTime : NumberShape::Date, false);
-}
-
 void SheetBuilder::reserve(qint64 cells) {
   if (cells > 0 && sheet_.cells_.empty()) sheet_.cells_.reserve(size_t(cells));
 }

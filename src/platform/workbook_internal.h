@@ -2,7 +2,6 @@
 // What the workbook readers of each format share: the text pool, the sheet builder and
 // the limits of the formats. Not for use outside the readers.
 
-#include <QDateTime>
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -48,8 +47,6 @@ class SheetBuilder {
   bool serial(qint64 row, qint64 column, double serial, NumberShape shape, bool date1904);
   // An error cell, by its text ("#N/A", "#DIV/0!", ...).
   bool error(qint64 row, qint64 column, QStringView errorText);
-  // A calendar date and time of day (an invalid one is no value); kept as a serial.
-  bool date(qint64 row, qint64 column, const QDateTime& dt);
   // Room for `cells` cells ahead, as the part announces them.
   void reserve(qint64 cells);
   // Orders the cells and builds the row index; the sheet is then ready to read.
