@@ -33,7 +33,7 @@ struct NameList {
   bool fromWorkbook = false;  // list rows count as progress; for text lists the hits do
   // The characters the names of a text list stand on: a million names are not a million
   // heap blocks. A copy of the list shares them.
-  QString storage;
+  QString storage{};
 };
 
 // Reads a name list whole. Workbook: column 1 of the first sheet from row 1 down to the

@@ -103,8 +103,8 @@ struct ArchiveOutcome {
   // Refused: nothing was handed to the archiver (`reason` says why).
   enum State { Done, NotStarted, Failed, NoList, Refused } state = Done;
   int exitStatus = 0;  // of the call that failed (-1 when it crashed)
-  QString reason;      // Refused: the password, or the first row that cannot go
-  Notices told;        // to be shown however the run was started (the list file's failure)
+  QString reason{};    // Refused: the password, or the first row that cannot go
+  Notices told{};      // to be shown however the run was started (the list file's failure)
   bool ok() const { return state == Done; }
 };
 

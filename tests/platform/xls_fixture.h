@@ -26,7 +26,7 @@ struct Cell {
     Text, Number, Date, Bool, Error, Time, DateTime, Rk,
     FormulaNumber, FormulaText, FormulaBool, FormulaError, FormulaEmpty, FormulaNone
   } kind;
-  QString text;
+  QString text{};
   double number = 0;  // also a boolean's 0/1 and an error's code
 };
 
