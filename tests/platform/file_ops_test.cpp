@@ -212,12 +212,21 @@ TEST_F(FileOps, ShownPathsFindExactlyTheFileTheyShow) {
   }
 }
 
-// Handed a path with a NUL byte, the trash would reach the file named before it.
+// Handed a path with a NUL byte, the trash would reach the file named before it (a name
+// that is not UTF-8 as much as any other).
 TEST_F(FileOps, TheTrashRefusesAPathHoldingANulByte) {
-  put("keep.txt", "keep");
-  EXPECT_FALSE(moveToTrash(path("keep.txt") + QByteArray("\0.bak", 5)));
-  EXPECT_EQ(content("keep.txt"), "keep");
-  EXPECT_TRUE(QDir(harness::home() + QStringLiteral("/.local/share/Trash/files")).isEmpty());
+  const QString trash = harness::home() + QStringLiteral("/.local/share/Trash");
+  const auto inTrash = [&] {
+    return QDir(trash + QStringLiteral("/files")).entryList(QDir::AllEntries | QDir::Hidden) +
+           QDir(trash + QStringLiteral("/info")).entryList(QDir::AllEntries | QDir::Hidden);
+  };
+  const QStringList before = inTrash();
+  for (const QByteArray& name : {QByteArray("keep.txt"), kGbkName}) {
+    put(name, "keep");
+    EXPECT_FALSE(moveToTrash(path(name) + QByteArray("\0.bak", 5))) << name.constData();
+    EXPECT_EQ(content(name), "keep") << name.constData();
+  }
+  EXPECT_EQ(inTrash(), before);
 }
 
 // A size is what the shown path names, links followed, in 64 bits; anything that is no
