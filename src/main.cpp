@@ -4,10 +4,12 @@
 #include "platform/dialogs.h"
 #include "platform/file_ops.h"
 #include "platform/memory.h"
+#include "platform/process.h"
 #include "shell/kelv.h"
 
 int main(int argc, char** argv) {
   platform::ignoreFileSizeSignal();
+  platform::defaultChildSignal();
   platform::setUpMemory();
   QApplication app(argc, argv);
   // Without it Qt's own buttons and file dialogs would speak English in a Chinese program.

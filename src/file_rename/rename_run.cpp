@@ -129,12 +129,14 @@ QString resultWord(RowResult r) {
   return {};
 }
 
-QString stopMessage(RunEnd end) {
+QString stopMessage(RunEnd end, qint64 row) {
   switch (end) {
     case RunEnd::EmptyName:
       return QStringLiteral("文件名不能为空");
     case RunEnd::EmptyFolder:
       return QStringLiteral("目标文件路径不能为空");
+    case RunEnd::NulName:
+      return platform::nulNameRefusal(row);
     case RunEnd::Completed:
     case RunEnd::Escaped:
       break;
@@ -145,9 +147,19 @@ QString stopMessage(RunEnd end) {
 RunOutcome runRename(const std::vector<RunRow>& rows, const RunOptions& options,
                      const RunCallbacks& callbacks) {
   RunOutcome outcome;
+  const qint64 n = qint64(rows.size());
+  for (qint64 i = 0; i < n; ++i) {
+    const RunRow& r = rows[size_t(i)];
+    for (const auto* value : {&r.ypath, &r.filey, &r.filen, &r.npath}) {
+      if (*value && platform::holdsNul(**value)) {
+        outcome.end = RunEnd::NulName;
+        outcome.stopRow = i + 1;
+        return outcome;
+      }
+    }
+  }
   outcome.results.reserve(rows.size());
   Run run(options);
-  const qint64 n = qint64(rows.size());
   for (qint64 i = 0; i < n; ++i) {
     const qint64 number = i + 1;
     if (callbacks.beforeRow) callbacks.beforeRow(number);

@@ -49,10 +49,12 @@ enum class RunEnd {
   Escaped,      // Esc was pressed before the stopping row
   EmptyName,    // the stopping row has no target name
   EmptyFolder,  // the stopping row has no target folder
+  NulName,      // the row's folder or name holds U+0000: no row was run at all
 };
 
-// The message text of an early end ("" for Completed and Escaped); its title is "提示".
-QString stopMessage(RunEnd end);
+// The message text of an early end at `row` ("" for Completed and Escaped); its title is
+// "提示".
+QString stopMessage(RunEnd end, qint64 row = 0);
 
 struct RunCallbacks {
   // Before each row, with its 1-based number ("正在执行：" and the progress bar).
@@ -69,7 +71,9 @@ struct RunOutcome {
   std::vector<RowResult> results;  // one per finished row, in row order
 };
 
-// Runs over the rows in their order. Rows after an early end keep what they had.
+// Runs over the rows in their order. Rows after an early end keep what they had. A row
+// whose folder or name holds U+0000 would act on another file: the run then ends there
+// before any row is run, so no file is touched.
 RunOutcome runRename(const std::vector<RunRow>& rows, const RunOptions& options,
                      const RunCallbacks& callbacks = {});
 

@@ -270,7 +270,7 @@ void w_frn::cb_3_clicked() {
   // However the run ends, the button works again: a stopped run used to leave the
   // window without a way to start another one.
   cb_3->setEnabled(true);
-  const QString message = stopMessage(outcome.end);
+  const QString message = stopMessage(outcome.end, outcome.stopRow);
   if (!message.isEmpty()) Services::dialogs().MessageBox(kTip, message);
   if (outcome.end != RunEnd::Completed) return;
   dw_1->SetFilter(platform::RowFilter());
@@ -413,6 +413,17 @@ void w_frn::cb_13_clicked() {
   if (dw_1->RowCount() < 1) {
     dialogs.MessageBox(kTip, kNoSource);
     return;
+  }
+  // A name holding U+0000 would be cut there on its way to the file system, another
+  // file: nothing is asked or deleted then.
+  for (qsizetype i = 1; i <= dw_1->RowCount(); ++i) {
+    if (!dw_1->IsSelected(i)) continue;
+    for (const char* column : {"ypath", "filey"}) {
+      if (platform::holdsNul(dw_1->GetItemString(i, QLatin1String(column)).value_or(QString()))) {
+        dialogs.MessageBox(kTip, platform::nulNameRefusal(i));
+        return;
+      }
+    }
   }
   qint64 selected = 0;
   for (qsizetype i = dw_1->RowCount(); i >= 1; --i) {

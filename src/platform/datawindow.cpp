@@ -285,8 +285,12 @@ int DataWindow::SaveAs() {
     for (const SaveType& t : saveTypes())
       if (suffix.compare(t.extension, Qt::CaseInsensitive) == 0) chosen = &t;
   }
-  const int rc = SaveAs(path, chosen->type, true);
-  if (rc != 1)
+  QString refusal;
+  const int rc = grid_.writeFile(path, chosen->type, true, &refusal) ? 1 : -1;
+  if (rc == 1) return rc;
+  if (!refusal.isEmpty())
+    Services::dialogs().MessageBox(QStringLiteral("保存失败"), QStringLiteral("出错信息:") + refusal);
+  else
     Services::dialogs().MessageBox(QStringLiteral("错误"), QStringLiteral("保存失败：") + path,
                                    Icon::StopSign);
   return rc;

@@ -107,11 +107,12 @@ QString GridData::exportCsv(bool headings) const {
   return out;
 }
 
-bool GridData::writeFile(const QString& file, SaveAsType type, bool headings) const {
+bool GridData::writeFile(const QString& file, SaveAsType type, bool headings,
+                         QString* refusal) const {
   switch (type) {
     case SaveAsType::Text: return writeTextFile(file, exportText(headings));
     case SaveAsType::CSV: return writeTextFile(file, exportCsv(headings));
-    case SaveAsType::Excel: return writeXlsx(file, headings);
+    case SaveAsType::Excel: return writeXlsx(file, headings, refusal);
     case SaveAsType::Clipboard: break;
   }
   return false;
@@ -149,7 +150,7 @@ class FileBeside {
 
 }  // namespace
 
-bool GridData::writeXlsx(const QString& file, bool headings) const {
+bool GridData::writeXlsx(const QString& file, bool headings, QString* refusal) const {
   rows_.settle();
   const int ncol = columnCount();
   const auto& rows = rows_.view();
@@ -176,8 +177,10 @@ bool GridData::writeXlsx(const QString& file, bool headings) const {
         case ColumnType::DateTime: xw.writeDateTime(r, c, col.dt[id], dateFmt); break;
       }
     }
+    if (!xw.ok()) break;  // the file is failed already: the rest would be written for nothing
     ++r;
   }
+  if (xw.refusedText() && refusal) *refusal = QStringLiteral("文本含有不能保存的字符");
   return xw.ok() && xw.close() && tmp.replace(file);
 }
 

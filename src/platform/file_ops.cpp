@@ -303,6 +303,7 @@ QString fileNameText(QByteArrayView raw) {
 }
 
 std::optional<QByteArray> diskPath(const QString& shown) {
+  if (holdsNul(shown)) return std::nullopt;
   if (isAscii(shown)) return shown.toLatin1();
   QByteArray out;
   bool missing = false;  // a part did not exist: the parts after it are new as well
@@ -329,6 +330,16 @@ std::optional<QByteArray> diskPath(const QString& shown) {
     }
   }
   return out;
+}
+
+qsizetype firstRowHoldingNul(const QStringList& names) {
+  for (qsizetype i = 0; i < names.size(); ++i)
+    if (holdsNul(names[i])) return i + 1;
+  return 0;
+}
+
+QString nulNameRefusal(qsizetype row) {
+  return QStringLiteral("第%1行的文件名含有不能使用的字符，未处理任何文件").arg(row);
 }
 
 std::optional<qint64> fileSize(const QString& path) {
@@ -452,6 +463,8 @@ bool trashByOwnBytes(const QByteArray& given) {
 // The trash takes a UTF-8 name through Qt, any other by its own bytes: Qt would spell
 // such a name as another file or none.
 bool moveToTrash(const QByteArray& path) {
+  // The kernel would read the path only up to a NUL byte: that is another file.
+  if (path.contains('\0')) return false;
   if (!isRemovableFile(path) || !homeTrashReady()) return false;
   const QString name = QFile::decodeName(path);
   if (QFile::encodeName(name) != path) return trashByOwnBytes(path);

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <compare>
 #include <optional>
 
@@ -73,8 +74,16 @@ QString fileNameText(QByteArrayView raw);
 // UTF-8 or an entry whose name shows as that text (GB18030, or bytes that decode to
 // neither). Parts that do not exist are spelt in UTF-8, as new files are named. None when
 // two entries of a folder show alike: the shown text then does not say which file it
-// lists, and acting on either could be acting on the other.
+// lists, and acting on either could be acting on the other. None as well when the text
+// holds U+0000, which no file name can: the kernel would read the path only up to it.
 std::optional<QByteArray> diskPath(const QString& shown);
+
+// The 1-based number of the first of `names` (a list's rows, in order) that holds U+0000,
+// 0 when none does. A grid can hold that character (imports keep it), no file name can:
+// every file operation refuses such a list whole before it touches any file, and says so
+// with nulNameRefusal(row) under the title "提示".
+qsizetype firstRowHoldingNul(const QStringList& names);
+QString nulNameRefusal(qsizetype row);
 
 // The size in bytes of the regular file that the shown path `path` names (a link counts as
 // the file it points to), found as diskPath finds it. None when it cannot be measured:

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -68,6 +69,21 @@ CStrings environmentWith(const QStringList& added) {
   return env;
 }
 
+// A NUL byte ends a C string: what comes after it would silently not reach the program.
+bool callHoldsNul(const ProcessCall& call) {
+  if (call.program.contains(QChar(0))) return true;
+  if (!call.byteArguments.isEmpty()) {
+    for (const QByteArray& a : call.byteArguments)
+      if (a.contains('\0')) return true;
+  } else {
+    for (const QString& a : call.arguments)
+      if (a.contains(QChar(0))) return true;
+  }
+  for (const QString& e : call.environment)
+    if (e.contains(QChar(0))) return true;
+  return false;
+}
+
 // Writes without SIGPIPE: a program that ends without reading its input must not end us.
 ssize_t writeQuietly(int fd, const char* data, size_t size) {
   sigset_t pipeSignal, old;
@@ -90,6 +106,10 @@ class SystemProcessRunner final : public ProcessRunner {
  public:
   ProcessResult run(const ProcessCall& call) override {
     ProcessResult result;
+    if (callHoldsNul(call)) {
+      result.reason = QStringLiteral("程序名或参数含有NUL字符，未启动程序");
+      return result;
+    }
     CStrings argv;
     argv.add(QFile::encodeName(call.program));
     if (!call.byteArguments.isEmpty())
@@ -107,11 +127,12 @@ class SystemProcessRunner final : public ProcessRunner {
     posix_spawn_file_actions_adddup2(&actions, in.fd[0], STDIN_FILENO);
     if (call.captureOutput) posix_spawn_file_actions_adddup2(&actions, out.fd[1], STDOUT_FILENO);
     // The program ignores SIGXFSZ (see file_ops.h); the child should not inherit that,
-    // nor a signal mask of ours.
+    // nor a signal mask of ours, nor an ignored SIGCHLD that our own parent gave us.
     sigset_t defaults, empty;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGXFSZ);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGCHLD);
     sigemptyset(&empty);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &empty);
@@ -121,7 +142,10 @@ class SystemProcessRunner final : public ProcessRunner {
     const int spawned = ::posix_spawnp(&pid, args[0], &actions, &attr, args, env.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    if (spawned != 0) return result;
+    if (spawned != 0) {
+      result.reason = QStringLiteral("不能启动程序：") + QString::fromLocal8Bit(std::strerror(spawned));
+      return result;
+    }
     result.started = true;
     in.close(0);
     out.close(1);
@@ -173,11 +197,15 @@ class SystemProcessRunner final : public ProcessRunner {
       QObject::connect(readable.get(), &QSocketNotifier::activated, &loop, drain);
     }
     // The end of exactly this child, asked for without blocking; events run in between.
+    // A wait that fails (ECHILD: SIGCHLD was ignored after all, or someone else reaped the
+    // child) cannot tell how the program ended, so it must not pass for a success.
     QTimer poll;
+    bool unknown = false;
     const auto reap = [&] {
       if (ended) return;
       const pid_t r = ::waitpid(pid, &status, WNOHANG);
       if (r == pid || (r < 0 && errno != EINTR)) {
+        unknown = r != pid;
         ended = true;
         loop.quit();
       }
@@ -191,8 +219,9 @@ class SystemProcessRunner final : public ProcessRunner {
     writable.reset();
     drain();
 
-    result.crashed = !WIFEXITED(status);
+    result.crashed = unknown || !WIFEXITED(status);
     result.exitStatus = result.crashed ? -1 : WEXITSTATUS(status);
+    if (unknown) result.reason = QStringLiteral("无法得知程序的结束状态");
     return result;
   }
 };
@@ -202,5 +231,7 @@ class SystemProcessRunner final : public ProcessRunner {
 std::unique_ptr<ProcessRunner> makeSystemProcessRunner() {
   return std::make_unique<SystemProcessRunner>();
 }
+
+void defaultChildSignal() { ::signal(SIGCHLD, SIG_DFL); }
 
 }  // namespace platform

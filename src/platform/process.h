@@ -4,6 +4,10 @@
 // never shows in the process table), and the caller waits for exactly that process while
 // the event loop keeps running. Tests replace the runner with a scripted fake, so no test
 // waits for a process it did not mean to run.
+//
+// A program name or argument holding a NUL byte is refused before anything starts: the
+// kernel would read it only up to that byte, so the program would get another argument
+// (another file) than the one it was given.
 
 #include <QByteArray>
 #include <QString>
@@ -24,10 +28,13 @@ struct ProcessCall {
 };
 
 struct ProcessResult {
-  bool started = false;  // false: the program could not be started at all
-  bool crashed = false;  // ended by a signal; `exitStatus` then means nothing
+  bool started = false;  // false: the program could not be started at all, or was refused
+  // Ended by a signal, or its end could not be learnt (someone else took the child's exit
+  // status); `exitStatus` then means nothing.
+  bool crashed = false;
   int exitStatus = -1;
   QByteArray output;     // standard output, when captured
+  QString reason{};      // why it was refused or not started, or why its outcome is unknown
 
   // Ended normally with exit status 0.
   bool succeeded() const { return started && !crashed && exitStatus == 0; }
@@ -43,5 +50,11 @@ class ProcessRunner {
 
 // The runner of real processes (tests use it only on harmless local programs).
 std::unique_ptr<ProcessRunner> makeSystemProcessRunner();
+
+// Gives SIGCHLD its default disposition. A parent that ignored it passes that on to us,
+// and then the kernel reaps our children itself: the runner could never learn how a child
+// ended. Called once at program start (and by the test main); children get the default
+// too, whatever the program's own disposition.
+void defaultChildSignal();
 
 }  // namespace platform

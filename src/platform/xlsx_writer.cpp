@@ -70,6 +70,13 @@ struct XlsxWriter::Impl {
   lxw_worksheet* sheet = nullptr;
   std::vector<lxw_format*> formats{nullptr};
   bool failed = false;
+  bool refusedText = false;
+  // False, and the workbook failed, for a text the library would cut at U+0000.
+  bool accepts(const QString& text) {
+    if (!text.contains(QChar(0))) return true;
+    refusedText = failed = true;
+    return false;
+  }
   lxw_format* format(int i) const {
     return i > 0 && i < static_cast<int>(formats.size()) ? formats[i] : nullptr;
   }
@@ -92,6 +99,8 @@ XlsxWriter::~XlsxWriter() {
 
 bool XlsxWriter::ok() const { return d_->wb && !d_->failed; }
 
+bool XlsxWriter::refusedText() const { return d_->refusedText; }
+
 int XlsxWriter::addSheet(const QString& name) {
   if (!d_->wb) return -1;
   const QByteArray n = name.toUtf8();
@@ -113,6 +122,7 @@ int XlsxWriter::addNumberFormat(const QString& code) {
 
 void XlsxWriter::writeString(int row, int col, const QString& text) {
   SHEET_OR_RETURN;
+  if (!d_->accepts(text)) return;
   if (api().writeString(d_->sheet, row, col, text.toUtf8().constData(), nullptr) != LXW_NO_ERROR)
     d_->failed = true;
 }
@@ -135,6 +145,7 @@ void XlsxWriter::writeDateTime(int row, int col, const QDateTime& t, int format)
 }
 void XlsxWriter::writeFormula(int row, int col, const QString& formula, double cachedValue) {
   SHEET_OR_RETURN;
+  if (!d_->accepts(formula)) return;
   if (api().writeFormulaNum(d_->sheet, row, col, formula.toUtf8().constData(), nullptr,
                             cachedValue) != LXW_NO_ERROR)
     d_->failed = true;

@@ -19,8 +19,11 @@ class XlsxWriter {
   XlsxWriter(const XlsxWriter&) = delete;
   XlsxWriter& operator=(const XlsxWriter&) = delete;
 
-  // False when the library or the workbook could not be set up.
+  // False when the library or the workbook could not be set up, or a write failed.
   bool ok() const;
+  // True when a text to be written held U+0000: the library takes C strings and would
+  // keep only what comes before it, so such a text is refused and the workbook fails.
+  bool refusedText() const;
   // Adds a sheet and makes it the one the calls below write to; returns its index from 0.
   int addSheet(const QString& name = QString());
   // A number format to use in writeNumber/writeDateTime/writeBlank; 0 is the default.

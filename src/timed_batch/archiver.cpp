@@ -230,6 +230,11 @@ std::optional<ListedFile> listedFile(const QString& lsPath, const QString& row, 
 // Every row checked before anything runs; for Rar also what its UTF-8 list file can hold:
 // a line break would split a name in two, and bytes that are not UTF-8 cannot be written.
 std::optional<QList<ListedFile>> checkedFiles(const ArchiveJob& job, bool forList, QString* problem) {
+  // Cut at U+0000 the name would be another file's; no row is looked at then.
+  if (const qsizetype row = platform::firstRowHoldingNul(job.files); row > 0) {
+    *problem = platform::nulNameRefusal(row);
+    return std::nullopt;
+  }
   QList<ListedFile> files;
   files.reserve(job.files.size());
   qsizetype checked = 0;

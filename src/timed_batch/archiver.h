@@ -110,12 +110,13 @@ struct ArchiveOutcome {
 
 // Runs the archiver for the job through the platform's process runner, waiting (with
 // the event loop running) for each call. Every listed row is checked before the first
-// call: a row that names something other than a regular file, or, for Rar, a name the
-// UTF-8 list file cannot hold (a line break, bytes that are not UTF-8), refuses the whole
-// run, as does a required password that is missing or breaks 7-Zip's rule. Stops at the
-// first call that does not end with exit status 0. A Rar run writes the list file first
-// when there are files, else uses the one saved earlier (NoList when there is none, or
-// when it could not be written: `told` says so).
+// call: a row whose name holds U+0000 (nulNameRefusal), a row that names something
+// other than a regular file, or, for Rar, a name the UTF-8 list file cannot hold (a line
+// break, bytes that are not UTF-8), refuses the whole run, as does a required password
+// that is missing or breaks 7-Zip's rule. Stops at the first call that does not end with
+// exit status 0. A Rar run writes the list file first when there are files, else uses the
+// one saved earlier (NoList when there is none, or when it could not be written: `told`
+// says so).
 ArchiveOutcome runArchiver(const ArchiveJob& job);
 
 // What "2、压缩" reports about a run that did not succeed ("提示" / text); empty for a

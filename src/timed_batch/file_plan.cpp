@@ -106,6 +106,11 @@ Step transfer(Run& run, const QString& path, FileOperation op, const QString& fo
 FileOpOutcome fileop9(const QStringList& paths, FileOperation op, const QString& targetFolder,
                       bool silentDelete, const FileOpHooks& hooks) {
   FileOpOutcome out;
+  if (const qsizetype row = platform::firstRowHoldingNul(paths); row > 0) {
+    out.end = FileOpEnd::Refused;
+    out.refusedRow = row;
+    return out;
+  }
   const QStringList listed = listedPaths(paths);
   out.listed = listed.size();
   const bool del = op == FileOperation::Delete;
@@ -230,6 +235,7 @@ bool runByHand(const QStringList& paths, FileOperation op, const QString& target
       break;
     case FileOpEnd::Cancelled: told->append(tip(QStringLiteral("操作被中途取消。"))); break;
     case FileOpEnd::Failed: told->append(tip(failureText(outcome))); break;
+    case FileOpEnd::Refused: told->append(tip(platform::nulNameRefusal(outcome.refusedRow))); break;
   }
   return del && outcome.allHandled();
 }

@@ -30,6 +30,7 @@ enum class FileOpEnd {
   Finished,   // every listed file went its way (a target the user chose to keep included)
   Cancelled,  // the user stopped the run: "操作被中途取消。"
   Failed,     // at least one listed file could not be handled
+  Refused,    // a row's name holds U+0000: nothing was asked or done
 };
 
 struct FileOpHooks {
@@ -52,6 +53,7 @@ struct FileOpOutcome {
   qint64 handled = 0;   // files deleted, moved or copied
   qint64 declined = 0;  // existing targets kept by the answer "否"
   QStringList failed;   // the listed paths that could not be handled, in list order
+  qint64 refusedRow = 0;  // Refused: the 1-based row among the paths given
   // True when every listed file was deleted, moved or copied.
   bool allHandled() const { return end == FileOpEnd::Finished && handled == listed; }
 };
@@ -59,7 +61,9 @@ struct FileOpOutcome {
 // fileop9: runs `op` over `paths` (the `filey` of the shown rows, in order). The target
 // folder is not used by a delete; a move or copy without an existing target folder fails
 // every file. `silentDelete` (plan 2 selected, `rw_2`) deletes without the confirmation
-// and without progress.
+// and without progress. A row whose name holds U+0000 names no file the system can reach
+// (the kernel would take the name only up to it, another file): the run is then refused
+// whole before anything is asked or touched.
 FileOpOutcome fileop9(const QStringList& paths, FileOperation op, const QString& targetFolder,
                       bool silentDelete, const FileOpHooks& hooks = {});
 
@@ -104,8 +108,8 @@ FolderButtonResult chooseTargetFolder(const QStringList& paths, FileOperation op
                                       const FreeSpaceProbe& probe = storageFreeBytes);
 
 // "2、执行" (`cb_18`) once rw2zb has given `target`: runs unless a move or copy has no
-// target, and `told` gets the outcome ("删除成功", "成功", "操作被中途取消。" or the
-// failure). True when the grid is to be emptied: a delete that trashed every listed file.
+// target, and `told` gets the outcome ("删除成功", "成功", "操作被中途取消。", the
+// refusal of a row holding U+0000, or the failure). True when the grid is to be emptied: a delete that trashed every listed file.
 bool runByHand(const QStringList& paths, FileOperation op, const QString& target,
                bool silentDelete, const FileOpHooks& hooks, Notices* told);
 

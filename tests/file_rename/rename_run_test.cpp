@@ -243,6 +243,50 @@ TEST_F(RenameRun, EmptyNameOrFolderStopsTheRun) {
   }
 }
 
+// A value cut at U+0000 would name another file (or folder): a row holding it, in any of
+// its four values, refuses the whole run before the first row, and no file is touched.
+TEST_F(RenameRun, ARowHoldingNulRefusesTheWholeRun) {
+  const QChar nul(0);
+  struct Case {
+    const char* what;
+    RunRow bad;
+  } cases[] = {
+      {"source name", RunRow{col("src"), QString("keep.txt") + nul + ".bak", QString("new.txt"), col("out")}},
+      {"source folder", RunRow{dir("src") + nul + "x/", QString("keep.txt"), QString("new.txt"), col("out")}},
+      {"target name", RunRow{col("src"), QString("keep.txt"), QString("new.txt") + nul + ".bak", col("out")}},
+      {"target folder", RunRow{col("src"), QString("keep.txt"), QString("new.txt"), dir("out") + nul + "x/"}},
+  };
+  for (const auto& c : cases) {
+    for (const bool move : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (move ? ", move" : ", copy"));
+      QDir(dir("out")).removeRecursively();
+      put("src/a.txt", "a");
+      put("src/keep.txt", "keep");
+      int called = 0;
+      RunCallbacks cb;
+      cb.beforeRow = [&](qint64) { ++called; };
+      cb.escPressed = [&] {
+        ++called;
+        return false;
+      };
+      cb.afterRow = [&](qint64, RowResult) { ++called; };
+      const auto out = run({row("src", "a.txt", "out", "first.txt"), c.bad,
+                            row("src", "keep.txt", "out", "third.txt")},
+                           move, true, cb);
+      EXPECT_EQ(out.end, RunEnd::NulName);
+      EXPECT_EQ(out.stopRow, 2);
+      EXPECT_TRUE(out.results.empty());
+      EXPECT_EQ(called, 0);
+      EXPECT_EQ(stopMessage(out.end, out.stopRow),
+                QStringLiteral("第2行的文件名含有不能使用的字符，未处理任何文件"));
+      EXPECT_EQ(content("src/a.txt"), "a");
+      EXPECT_EQ(content("src/keep.txt"), "keep");
+      EXPECT_FALSE(QFileInfo::exists(dir("out")));
+      EXPECT_EQ(QDir(dir("src")).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.txt", "keep.txt"}));
+    }
+  }
+}
+
 TEST_F(RenameRun, TheSameFileByAnotherSpellingIsLeftAlone) {
   put("src/a.txt", "precious");
   QDir().mkpath(dir("out"));

@@ -52,6 +52,16 @@ class FrnRun : public FrnWindow {
     harness::dialogs().answerFolder(folder);
     w->pb_1_clicked();
   }
+  // Lists src/a.txt and "src/keep.txt\0.bak" through the path list import.
+  void importListWithNul() {
+    writeFile(src + "/a.txt", "a");
+    writeFile(src + "/keep.txt", "keep");
+    const QString list = tmp.filePath("paths.txt");
+    writeFile(list, (src + "/a.txt\n" + src + "/keep.txt").toUtf8() + QByteArray("\0.bak\n", 6));
+    harness::dialogs().answerOpen(list);
+    w->cb_16_clicked();
+    ASSERT_EQ(column("filey"), (QStringList{"a.txt", QStringLiteral("keep.txt") + QChar(0) + ".bak"}));
+  }
   QStringList boxesAfterScans() const {
     QStringList b = harness::dialogs().boxes();
     b.removeAll(QStringLiteral("提示|源文件夹的相关信息已导入"));
@@ -166,6 +176,50 @@ TEST_F(FrnRun, EmptyTargetFolderStopsTheRunButNotTheButton) {
   w->dw_1->SetItemNull(1, "filen");
   w->cb_3_clicked();
   EXPECT_EQ(boxesAfterScans().last(), QStringLiteral("提示|文件名不能为空"));
+}
+
+// An imported list row can hold U+0000; cut there, "keep.txt\0.bak" would be keep.txt.
+// The run, copy or move, and the delete of the selected rows refuse the list whole and
+// name the row, before any file is touched.
+TEST_F(FrnRun, AListedNameHoldingNulIsRefusedBeforeAnyFile) {
+  importListWithNul();
+  preview(8);
+  target(out);
+  const QStringList refused = {"提示|第2行的文件名含有不能使用的字符，未处理任何文件"};
+  for (QRadioButton* operation : {w->rb_6, w->rb_5}) {
+    SCOPED_TRACE(operation->text().toStdString());
+    harness::dialogs().clear();
+    operation->setChecked(true);
+    w->cb_3_clicked();
+    EXPECT_EQ(harness::dialogs().boxes(), refused);
+    EXPECT_EQ(column("jg"), (QStringList{"<null>", "<null>"}));
+    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_EQ(readFile(src + "/a.txt"), "a");
+    EXPECT_EQ(readFile(src + "/keep.txt"), "keep");
+    EXPECT_TRUE(w->cb_3->isEnabled());
+  }
+  harness::dialogs().clear();
+  w->dw_1->SelectRow(1, true);
+  w->dw_1->SelectRow(2, true);
+  w->cb_13_clicked();
+  EXPECT_EQ(harness::dialogs().boxes(), refused);
+  EXPECT_EQ(readFile(src + "/a.txt"), "a");
+  EXPECT_EQ(readFile(src + "/keep.txt"), "keep");
+  EXPECT_EQ(w->dw_1->RowCount(), 2);
+}
+
+// The Excel writer takes C strings and would save the row as "keep.txt": "另存为" refuses
+// the workbook as every other write refuses such a text, and the file there stays.
+TEST_F(FrnRun, AnExcelSaveOfARowHoldingNulIsRefused) {
+  importListWithNul();
+  const QString saved = out + "/list.xlsx";
+  writeFile(saved, "before");
+  harness::dialogs().clear();
+  harness::dialogs().answerSave(saved, QStringLiteral("Excel文件 (*.xlsx)"));
+  w->cb_11_clicked();
+  EXPECT_EQ(harness::dialogs().boxes(), QStringList{"保存失败|出错信息:文本含有不能保存的字符"});
+  EXPECT_EQ(readFile(saved), "before");
+  EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"list.xlsx"});
 }
 
 TEST_F(FrnRun, EscStopsPartWayAndLeavesTheRestAlone) {

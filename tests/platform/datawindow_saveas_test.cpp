@@ -119,6 +119,28 @@ TEST(SaveAs, TheRealDialogTellsTheChosenType) {
   EXPECT_EQ(fc.name, "名单.xlsx");
 }
 
+// The Excel writer takes C strings: "x\0y" would be saved as "x". Such a cell refuses the
+// workbook as every other write refuses it, and the file there before stays; a text file
+// keeps the character and is saved as ever.
+TEST(SaveAs, AnExcelSaveRefusesACellHoldingNul) {
+  QTemporaryDir dir;
+  const QString target = dir.filePath("out.xlsx");
+  harness::writeFile(target, "before");
+  auto dw = twoRows();
+  dw->SetItem(2, "name", QStringLiteral("x") + QChar(0) + "y");
+  harness::dialogs().answerSave(target, kExcel);
+  EXPECT_EQ(dw->SaveAs(), -1);
+  EXPECT_EQ(harness::dialogs().boxes(), QStringList{"保存失败|出错信息:文本含有不能保存的字符"});
+  EXPECT_EQ(harness::readFile(target), "before");
+  EXPECT_EQ(entries(dir.path()), QStringList{"out.xlsx"});  // no temporary file left
+
+  harness::dialogs().clear();
+  harness::dialogs().answerSave(dir.filePath("out.txt"), kText);
+  EXPECT_EQ(dw->SaveAs(), 1);
+  EXPECT_EQ(harness::readFile(dir.filePath("out.txt")), QByteArray("N\tName\n1\ta\n2\tx\0y\n", 17));
+  EXPECT_TRUE(harness::dialogs().boxes().isEmpty());
+}
+
 // The Excel file is written beside the target and renamed over it: the folder never lacks
 // the file, which the folder's own record of changes shows (no deletion of its name).
 TEST(SaveAs, ExcelReplacesTheFileThereInOneStep) {

@@ -200,6 +200,9 @@ TEST_F(FileOps, ShownPathsFindExactlyTheFileTheyShow) {
       {QStringLiteral("bytes/\uFFFD\uFFFD.txt"), QByteArray("bytes/\xff\xfe.txt")},
       {"twins/" + kGbkText, std::nullopt},
       {QStringLiteral("fffd/\uFFFD.txt"), std::nullopt},
+      // No name holds U+0000; cut there, these would be "plain/new" and the GBK file.
+      {QStringLiteral("plain/new") + QChar(0) + ".txt", std::nullopt},
+      {"gbk/" + kGbkText + QChar(0) + ".bak", std::nullopt},
   };
   for (const auto& c : cases) {
     const auto got = diskPath(text(c.shown));
@@ -207,6 +210,23 @@ TEST_F(FileOps, ShownPathsFindExactlyTheFileTheyShow) {
         c.want ? std::optional<QByteArray>(root + '/' + *c.want) : std::nullopt;
     EXPECT_EQ(got, want) << c.shown.toStdString();
   }
+}
+
+// Handed a path with a NUL byte, the trash would reach the file named before it (a name
+// that is not UTF-8 as much as any other).
+TEST_F(FileOps, TheTrashRefusesAPathHoldingANulByte) {
+  const QString trash = harness::home() + QStringLiteral("/.local/share/Trash");
+  const auto inTrash = [&] {
+    return QDir(trash + QStringLiteral("/files")).entryList(QDir::AllEntries | QDir::Hidden) +
+           QDir(trash + QStringLiteral("/info")).entryList(QDir::AllEntries | QDir::Hidden);
+  };
+  const QStringList before = inTrash();
+  for (const QByteArray& name : {QByteArray("keep.txt"), kGbkName}) {
+    put(name, "keep");
+    EXPECT_FALSE(moveToTrash(path(name) + QByteArray("\0.bak", 5))) << name.constData();
+    EXPECT_EQ(content(name), "keep") << name.constData();
+  }
+  EXPECT_EQ(inTrash(), before);
 }
 
 // A size is what the shown path names, links followed, in 64 bits; anything that is no

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "harness.h"
@@ -98,6 +100,94 @@ TEST(SystemProcesses, TheWaitLetsEventsRunAndChildrenKeepTheFileSizeSignal) {
   const qulonglong ignored = r.output.trimmed().toULongLong(&ok, 16);
   ASSERT_TRUE(ok) << r.output.constData();
   EXPECT_EQ(ignored & (1ULL << (SIGXFSZ - 1)), 0u);
+}
+
+// A program name or an argument holding a NUL byte would reach the program cut short,
+// naming another file: the run is refused and nothing starts. Each call, were it started,
+// would make the marker file named before the NUL.
+TEST(SystemProcesses, ANulByteAnywhereRefusesTheRun) {
+  const auto runner = makeSystemProcessRunner();
+  QTemporaryDir dir;
+  const QString marker = dir.filePath("keep.txt");
+  const QString cut = marker + QChar(0) + ".bak";
+  const QStringList touch = {"-c", "touch -- \"$0\"", marker};
+  struct Case {
+    const char* what;
+    ProcessCall call;
+  } cases[] = {
+      {"text argument", call("/bin/sh", {"-c", "touch -- \"$0\"", cut})},
+      {"byte argument", call("/bin/sh", {})},
+      {"program", call(QStringLiteral("/bin/sh") + QChar(0) + "x", touch)},
+      {"environment entry", call("/bin/sh", touch)},
+  };
+  cases[1].call.byteArguments = {"-c", "touch -- \"$0\"", cut.toUtf8()};
+  cases[3].call.environment = {QStringLiteral("TRINKWELL_X=a") + QChar(0) + "b"};
+  for (const auto& c : cases) {
+    const ProcessResult r = runner->run(c.call);
+    EXPECT_FALSE(r.started) << c.what;
+    EXPECT_EQ(r.reason, "程序名或参数含有NUL字符，未启动程序") << c.what;
+    EXPECT_FALSE(QFile::exists(marker)) << c.what;
+    QFile::remove(marker);
+  }
+  // The same call without the NUL does run: the refusal is the NUL's alone.
+  EXPECT_TRUE(runner->run(call("/bin/sh", touch)).succeeded());
+  EXPECT_TRUE(QFile::exists(marker));
+}
+
+// Sets a signal's disposition for the scope and puts back the one there before.
+class SignalDisposition {
+ public:
+  SignalDisposition(int signal, void (*handler)(int)) : signal_(signal) {
+    struct sigaction a = {};
+    a.sa_handler = handler;
+    sigemptyset(&a.sa_mask);
+    ::sigaction(signal_, &a, &old_);
+  }
+  ~SignalDisposition() { ::sigaction(signal_, &old_, nullptr); }
+  SignalDisposition(const SignalDisposition&) = delete;
+  SignalDisposition& operator=(const SignalDisposition&) = delete;
+
+ private:
+  int signal_;
+  struct sigaction old_ = {};
+};
+
+// Started by a parent that ignored SIGCHLD, the kernel reaps every child itself and no
+// wait can learn how one ended: a child that failed must not come back as a success, nor
+// can one that exited 0 be told from it.
+TEST(SystemProcesses, AChildWhoseEndCannotBeLearntIsAFailure) {
+  const auto runner = makeSystemProcessRunner();
+  const SignalDisposition ignored(SIGCHLD, SIG_IGN);
+  for (const char* script : {"exit 3", "kill -9 $$", "exit 0"}) {
+    const ProcessResult r = runner->run(call("/bin/sh", {"-c", script}));
+    EXPECT_TRUE(r.started) << script;
+    EXPECT_FALSE(r.succeeded()) << script;
+    EXPECT_TRUE(r.crashed) << script;
+    EXPECT_EQ(r.exitStatus, -1) << script;
+    EXPECT_EQ(r.reason, "无法得知程序的结束状态") << script;
+  }
+}
+
+// What the program does at start undoes an inherited SIG_IGN, so exit statuses are known
+// again; and a child never inherits an ignored SIGCHLD, which would break its own waits.
+TEST(SystemProcesses, TheChildSignalGetsItsDefaultAtStartAndInTheChild) {
+  const auto runner = makeSystemProcessRunner();
+  const SignalDisposition ignored(SIGCHLD, SIG_IGN);
+  const ProcessResult child =
+      runner->run(call("awk", {"/^SigIgn:/ { print $2 }", "/proc/self/status"}));
+  bool ok = false;
+  const qulonglong mask = child.output.trimmed().toULongLong(&ok, 16);
+  ASSERT_TRUE(ok) << child.output.constData();
+  EXPECT_EQ(mask & (1ULL << (SIGCHLD - 1)), 0u);
+
+  defaultChildSignal();
+  struct sigaction now;
+  ASSERT_EQ(::sigaction(SIGCHLD, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  const ProcessResult three = runner->run(call("/bin/sh", {"-c", "exit 3"}));
+  EXPECT_FALSE(three.crashed);
+  EXPECT_EQ(three.exitStatus, 3);
+  EXPECT_TRUE(three.reason.isEmpty());
 }
 
 TEST(FakeProcesses, RecordsEachCallAndAnswersFromTheScript) {

@@ -16,6 +16,7 @@
 #include "platform/file_ops.h"
 #include "platform/globals.h"
 #include "platform/layout.h"
+#include "platform/process.h"
 
 namespace harness {
 
@@ -137,8 +138,10 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   harness::installed().home = homePath;
 
-  // As the program does at start: a file-size limit fails a write instead of ending us.
+  // As the program does at start: a file-size limit fails a write instead of ending us,
+  // and children are ours to wait for whatever our parent ignored.
   platform::ignoreFileSizeSignal();
+  platform::defaultChildSignal();
   QApplication app(argc, argv);
   platform::installFontSubstitutions();
   platform::setHaltHandler([] { throw harness::Halted{}; });

@@ -314,6 +314,12 @@ TEST(ArchiverRun, RefusesBeforeAnyCallWhatCannotGoToTheArchiver) {
        "文件名含有换行符或不是UTF-8编码，不能写入listfile.lst，未压缩任何文件：" + dir + "/a\nb.txt"},
       {"GBK name, Rar", rar, {gbkShown}, "", false,
        "文件名含有换行符或不是UTF-8编码，不能写入listfile.lst，未压缩任何文件：" + gbkShown},
+      // Cut at U+0000 the name would be ok.txt; the row is counted among blank ones, and
+      // a FIFO listed before it is not even looked at.
+      {"U+0000", sevenZip, {fifo, "", dir + "/ok.txt" + QChar(0) + ".bak"}, "", false,
+       "第3行的文件名含有不能使用的字符，未处理任何文件"},
+      {"U+0000, Rar", rar, {dir + "/ok.txt", dir + "/ok.txt" + QChar(0)}, "", false,
+       "第2行的文件名含有不能使用的字符，未处理任何文件"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -318,6 +318,40 @@ TEST_F(FilePlan, WithoutATargetFolderTheChainFailsAndNothingRuns) {
   EXPECT_TRUE(harness::dialogs().shown().empty());
 }
 
+// Cut at U+0000, "keep.txt\0.bak" would be keep.txt: every operation refuses the list
+// whole, before any question, progress or file, and names the row as the grid counts it.
+TEST_F(FilePlan, ARowHoldingNulRefusesTheWholeRun) {
+  const QString a = make(QStringLiteral("a.txt"), "a");
+  const QString keep = make(QStringLiteral("keep.txt"), "keep");
+  const QStringList rows{a, QString(), keep + QChar(0) + QStringLiteral(".bak")};
+  int hooked = 0;
+  timed_batch::FileOpHooks hooks;
+  hooks.askReplace = [&](const QString&) {
+    ++hooked;
+    return ReplaceAnswer::Yes;
+  };
+  hooks.confirmDelete = [&](qint64) { return ++hooked > 0; };
+  hooks.progress = [&](qint64, qint64, const QString&) { ++hooked; };
+  hooks.cancelRequested = [&] { return ++hooked < 0; };
+  for (const FileOperation op : {FileOperation::Delete, FileOperation::Copy, FileOperation::Move}) {
+    for (const bool silent : {false, true}) {
+      SCOPED_TRACE(int(op) * 2 + silent);
+      const auto out = timed_batch::fileop9(rows, op, dst(), silent, hooks);
+      EXPECT_EQ(out.end, FileOpEnd::Refused);
+      EXPECT_EQ(out.refusedRow, 3);
+      EXPECT_FALSE(timed_batch::rw2(rows, op, dst(), silent, hooks).done);
+      Notices told;
+      EXPECT_FALSE(timed_batch::runByHand(rows, op, dst(), silent, hooks, &told));
+      EXPECT_EQ(boxes(told), QStringList{"提示|第3行的文件名含有不能使用的字符，未处理任何文件"});
+    }
+  }
+  EXPECT_EQ(hooked, 0);
+  EXPECT_EQ(harness::readFile(a), "a");
+  EXPECT_EQ(harness::readFile(keep), "keep");
+  EXPECT_TRUE(QDir(dst()).isEmpty());
+  EXPECT_TRUE(QDir(data() + QStringLiteral("/Trash/files")).isEmpty());
+}
+
 TEST_F(FilePlan, DeleteWithAFolderStillSetDeletesButKeepsTheGrid) {
   const QString a = make(QStringLiteral("old-plan.txt"));
   const auto plan = timed_batch::rw2({a}, FileOperation::Delete, dst(), true);
