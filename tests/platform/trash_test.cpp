@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "../common/raw_names_fixture.h"
@@ -62,18 +63,17 @@ QByteArray chineseName(int size, char pad = 'x') {
   return name + ".txt";
 }
 
-// Runs `work` on a thread of its own and says whether it came back within a minute: a
-// trash that loops for ever fails the test instead of hanging the run.
-bool finishes(std::function<bool()> work, bool* result) {
-  auto task = std::make_shared<std::packaged_task<bool()>>(std::move(work));
+// Trashes `file` on a thread of its own: none when that did not come back within a
+// minute, so that a trash that loops for ever fails the test instead of hanging the run.
+std::optional<bool> trashWithin(const QByteArray& file) {
+  auto task = std::make_shared<std::packaged_task<bool()>>([file] { return moveToTrash(file); });
   std::future<bool> done = task->get_future();
   std::thread([task] { (*task)(); }).detach();
-  if (done.wait_for(std::chrono::minutes(1)) != std::future_status::ready) return false;
-  *result = done.get();
-  return true;
+  if (done.wait_for(std::chrono::minutes(1)) != std::future_status::ready) return std::nullopt;
+  return done.get();
 }
 
-class Trash : public ::testing::Test {
+class Trashing : public ::testing::Test {
  protected:
   // Under the home, so that the files and the home trash share one file system.
   QTemporaryDir dir{harness::home() + QStringLiteral("/trash-XXXXXX")};
@@ -102,7 +102,7 @@ class Trash : public ::testing::Test {
 // get a shorter name in the trash, cut between characters and keeping ".txt"; the info
 // file still names the original, so the file can be put back. Two long names alike up to
 // the cut still get a name each.
-TEST_F(Trash, LongNamesGoToTheTrashUnderAShorterNameThatPointsBack) {
+TEST_F(Trashing, LongNamesGoToTheTrashUnderAShorterNameThatPointsBack) {
   struct Case {
     QByteArray name;
     bool keepsName;
@@ -118,9 +118,7 @@ TEST_F(Trash, LongNamesGoToTheTrashUnderAShorterNameThatPointsBack) {
     const QByteArray file = put("long/" + c.name, c.name.right(12));
     const QList<QByteArray> before = entries(homeTrash() + "/files");
 
-    bool trashed = false;
-    ASSERT_TRUE(finishes([file] { return moveToTrash(file); }, &trashed)) << "the trash hangs";
-    ASSERT_TRUE(trashed);
+    ASSERT_EQ(trashWithin(file), true);
 
     EXPECT_EQ(rawnames::content(file), "<none>");
     QList<QByteArray> added = entries(homeTrash() + "/files");
@@ -128,7 +126,9 @@ TEST_F(Trash, LongNamesGoToTheTrashUnderAShorterNameThatPointsBack) {
     ASSERT_EQ(added.size(), 1);
     const QByteArray entry = added.front();
     EXPECT_EQ(rawnames::content(homeTrash() + "/files/" + entry), c.name.right(12));
-    if (c.keepsName) EXPECT_EQ(entry, c.name);
+    if (c.keepsName) {
+      EXPECT_EQ(entry, c.name);
+    }
     EXPECT_LE(entry.size() + qsizetype(sizeof ".trashinfo" - 1), 255);
     EXPECT_TRUE(isUtf8(entry)) << entry.constData();
     EXPECT_TRUE(entry.endsWith(".txt")) << entry.constData();
@@ -143,7 +143,7 @@ TEST_F(Trash, LongNamesGoToTheTrashUnderAShorterNameThatPointsBack) {
 // fails the write of its first byte as a full disk does): the delete fails, the file stays
 // where it was and no empty info file is left, as that would be a file nobody can put
 // back. With room again the same file goes.
-TEST_F(Trash, NoRoomForTheInfoFileLeavesTheFileAndNoInfo) {
+TEST_F(Trashing, NoRoomForTheInfoFileLeavesTheFileAndNoInfo) {
   const QByteArray names[] = {"full.txt", chineseName(255), rawnames::kGbkName};
   for (const QByteArray& name : names) {
     SCOPED_TRACE(name.size());
@@ -153,17 +153,15 @@ TEST_F(Trash, NoRoomForTheInfoFileLeavesTheFileAndNoInfo) {
     struct rlimit none = old;
     none.rlim_cur = 0;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
-    bool trashed = true;
-    const bool came = finishes([file] { return moveToTrash(file); }, &trashed);
+    const std::optional<bool> trashed = trashWithin(file);
     ::setrlimit(RLIMIT_FSIZE, &old);
-    ASSERT_TRUE(came) << "the trash hangs";
 
-    EXPECT_FALSE(trashed);
+    EXPECT_EQ(trashed, false);
     EXPECT_EQ(rawnames::content(file), "keep me");
     EXPECT_EQ(entries(homeTrash() + "/info"), QList<QByteArray>{});
     EXPECT_EQ(entries(homeTrash() + "/files"), QList<QByteArray>{});
 
-    ASSERT_TRUE(moveToTrash(file));
+    ASSERT_EQ(trashWithin(file), true);
     EXPECT_EQ(rawnames::content(file), "<none>");
     harness::removeTree(QFile::decodeName(homeTrash()));
   }
@@ -173,7 +171,7 @@ TEST_F(Trash, NoRoomForTheInfoFileLeavesTheFileAndNoInfo) {
 // of the user's own, and made for the user alone when missing; a link to a folder, a
 // folder another user owns (even one open to all) or a plain file there refuses the
 // delete: the file stays and goes to no other trash.
-TEST_F(Trash, TheTopTrashOfAnotherFileSystemOnlyWhenItIsTheUsersOwnFolder) {
+TEST_F(Trashing, TheTopTrashOfAnotherFileSystemOnlyWhenItIsTheUsersOwnFolder) {
   const QByteArray uid = QByteArray::number(::getuid());
   enum class There { Nothing, OwnFolder, Link, ForeignOpenFolder, PlainFile };
   struct Case {
@@ -213,7 +211,7 @@ TEST_F(Trash, TheTopTrashOfAnotherFileSystemOnlyWhenItIsTheUsersOwnFolder) {
     ASSERT_TRUE(rawnames::put(file, "data"));
     platform::setOwnFileSystemTopForTests(top);
 
-    EXPECT_EQ(moveToTrash(file), c.trashed);
+    EXPECT_EQ(trashWithin(file), c.trashed);
 
     EXPECT_EQ(entries(homeTrash() + "/files"), QList<QByteArray>{});
     EXPECT_EQ(entries(elsewhere + "/files"), QList<QByteArray>{});
@@ -230,7 +228,9 @@ TEST_F(Trash, TheTopTrashOfAnotherFileSystemOnlyWhenItIsTheUsersOwnFolder) {
       EXPECT_EQ(st.st_mode & 0777, 0700u);
     } else {
       EXPECT_EQ(rawnames::content(file), "data");
-      if (c.there == There::ForeignOpenFolder) EXPECT_EQ(entries(trash), QList<QByteArray>{});
+      if (c.there == There::ForeignOpenFolder) {
+        EXPECT_EQ(entries(trash), QList<QByteArray>{});
+      }
     }
     platform::setOwnFileSystemTopForTests({});
     harness::removeTree(disk.path());
@@ -249,20 +249,20 @@ std::string deleteInFoldersNotWritable(const QByteArray& base) {
   };
   const QByteArray data = base + "/data", trash = data + "/Trash";
   qputenv("XDG_DATA_HOME", data);
-  for (const char* folder : {"", "/files", "/info"})
-    ::mkdir(trash + folder, 0700);
+  for (const QByteArray& folder : {data, trash, trash + "/files", trash + "/info"})
+    ::mkdir(folder.constData(), 0700);
   ::mkdir(base + "/docs", 0700);
   const QByteArray file = base + "/docs/" + chineseName(250);
   rawnames::put(file, "keep");
 
   ::chmod(trash + "/info", 0500);
-  bool trashed = true;
-  check(finishes([file] { return moveToTrash(file); }, &trashed), "hangs on info/");
-  check(!trashed && rawnames::content(file) == "keep", "info/ not writable: trashed");
+  check(trashWithin(file) == false && rawnames::content(file) == "keep",
+        "info/ not writable: trashed or hangs");
   ::chmod(trash + "/info", 0700);
 
   ::chmod(trash + "/files", 0500);
-  check(!moveToTrash(file) && rawnames::content(file) == "keep", "files/ not writable: trashed");
+  check(trashWithin(file) == false && rawnames::content(file) == "keep",
+        "files/ not writable: trashed or hangs");
   check(entries(trash + "/info").isEmpty(), "files/ not writable: an info file is left");
   ::chmod(trash + "/files", 0700);
 
@@ -273,11 +273,12 @@ std::string deleteInFoldersNotWritable(const QByteArray& base) {
   rawnames::put(other, "keep");
   ::chmod(top, 0500);
   platform::setOwnFileSystemTopForTests(top);
-  check(!moveToTrash(other) && rawnames::content(other) == "keep", "top not writable: trashed");
+  check(trashWithin(other) == false && rawnames::content(other) == "keep",
+        "top not writable: trashed or hangs");
   check(entries(top) == QList<QByteArray>{"sub"}, "top not writable: something made there");
   platform::setOwnFileSystemTopForTests({});
   ::chmod(top, 0700);
-  check(moveToTrash(file), "a writable trash refuses");
+  check(trashWithin(file) == true, "a writable trash refuses");
   return wrong;
 }
 
