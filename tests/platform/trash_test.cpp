@@ -248,6 +248,7 @@ std::string deleteInFoldersNotWritable(const QByteArray& base) {
     if (!ok) wrong += std::string(what) + "; ";
   };
   const QByteArray data = base + "/data", trash = data + "/Trash";
+  const QByteArray savedData = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", data);
   for (const QByteArray& folder : {data, trash, trash + "/files", trash + "/info"})
     ::mkdir(folder.constData(), 0700);
@@ -279,6 +280,7 @@ std::string deleteInFoldersNotWritable(const QByteArray& base) {
   platform::setOwnFileSystemTopForTests({});
   ::chmod(top, 0700);
   check(trashWithin(file) == true, "a writable trash refuses");
+  qputenv("XDG_DATA_HOME", savedData);
   return wrong;
 }
 
