@@ -12,11 +12,12 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
+#include <climits>
 #include <cstdio>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -80,6 +81,11 @@ class Fd {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  int release() { return std::exchange(fd_, -1); }
   // Closes now and says whether the close succeeded (a late write error shows here).
   bool close() {
     const int fd = fd_;
@@ -112,6 +118,18 @@ bool linkFd(int fd, const QByteArray& dst) {
   if (errno == EEXIST) return false;
   // Without /proc: the same by the descriptor itself (allowed to privileged users only).
   return ::linkat(fd, "", AT_FDCWD, dst.constData(), AT_EMPTY_PATH) == 0;
+}
+
+// Puts `from` (in the folder `fromDir`) at `to` (in `toDir`) only when nothing stands
+// there yet.
+bool renameNoReplaceAt(int fromDir, const QByteArray& from, int toDir, const QByteArray& to) {
+  if (::renameat2(fromDir, from.constData(), toDir, to.constData(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without that rename: a hard link refuses an existing target as well.
+  if (::linkat(fromDir, from.constData(), toDir, to.constData(), 0) != 0) return false;
+  ::unlinkat(fromDir, from.constData(), 0);
+  return true;
 }
 
 bool isAscii(QStringView s) {
@@ -199,13 +217,7 @@ bool sameFile(const QByteArray& a, const QByteArray& b) {
 }
 
 bool renameNoReplace(const QByteArray& from, const QByteArray& to) {
-  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-    return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // File systems without that rename: a hard link refuses an existing target as well.
-  if (::link(from.constData(), to.constData()) != 0) return false;
-  ::unlink(from.constData());
-  return true;
+  return renameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to);
 }
 
 bool copyFile(const QByteArray& src, const QByteArray& dst, bool replace,
@@ -357,52 +369,51 @@ void asListed(QString* folder, QString* name) {
 
 namespace {
 
-QString homeTrash() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-         QStringLiteral("/Trash");
+// Set by tests, which may not mount: the top of a file system of its own.
+QByteArray g_ownTopForTests;
+
+QByteArray parentOf(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
-// Qt trashes into "files" of the current folder when it cannot make the home trash (a
-// new account without ~/.local/share, or something else standing there), so the home
-// trash is made first, as the freedesktop trash wants it: folders for the owner alone.
-bool homeTrashReady() {
-  const QString trash = homeTrash();
-  if (!QDir().mkpath(parentFolder(trash))) return false;
-  for (const QString& folder : {trash, trash + QStringLiteral("/files"), trash + QStringLiteral("/info")}) {
-    const QByteArray bytes = QFile::encodeName(folder);
-    if (::mkdir(bytes.constData(), 0700) != 0 && errno != EEXIST) return false;
+bool onOwnFileSystemForTests(const QByteArray& folder) {
+  return !g_ownTopForTests.isEmpty() &&
+         (folder == g_ownTopForTests || folder.startsWith(g_ownTopForTests + '/'));
+}
+
+// The device of the folder `path`, or of the nearest folder above it that exists: where
+// the folder would be made.
+std::optional<dev_t> deviceOfPlace(QByteArray path) {
+  for (;;) {
     struct stat st;
-    if (::lstat(bytes.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (::stat(path.constData(), &st) == 0) return st.st_dev;
+    if (errno != ENOENT || path.size() <= 1) return std::nullopt;
+    path = parentOf(path);
   }
-  return true;
 }
 
-// Where a file may end up: the home trash, or a trash at the top of its own file system.
-bool isTrashFolder(const QString& trash, const QString& source) {
-  if (trash == homeTrash()) return true;
-  const QString top = folderValue(QStorageInfo(parentFolder(source)).rootPath());
-  const QString uid = QString::number(::getuid());
-  return trash == joinPath(top, QStringLiteral(".Trash-") + uid) ||
-         trash == joinPath(top, QStringLiteral(".Trash/") + uid);
-}
-
-// A trash folder with its "files" and "info", made for the owner alone where missing;
-// none when something else stands there or it lies on another file system than `dev`.
-bool trashReady(const QByteArray& trash, dev_t dev) {
-  for (const QByteArray& folder : {trash, trash + "/files", trash + "/info"}) {
-    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat st;
-    if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != dev)
-      return false;
-  }
-  return true;
+// The trash folder `name` in `dir`, made for the owner alone where missing. Open only
+// when it is a real folder (never a link), the user's own and on the device `dev`: a
+// folder another user made, or a link to one, would hand the file to someone else.
+int openTrashFolder(int dir, const QByteArray& name, dev_t dev) {
+  const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  Fd fd(::openat(dir, name.constData(), flags));
+  if (fd.get() < 0 && errno == ENOENT && ::mkdirat(dir, name.constData(), 0700) == 0)
+    fd.reset(::openat(dir, name.constData(), flags));
+  struct stat st;
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+      st.st_uid != ::getuid() || st.st_dev != dev)
+    return -1;
+  return fd.release();
 }
 
 // The top folder of the file system that holds `folder`: the last folder up the path
 // still on that file system.
 QByteArray topFolderOf(QByteArray folder, dev_t dev) {
+  if (onOwnFileSystemForTests(folder)) return g_ownTopForTests;
   while (folder.size() > 1) {
-    const QByteArray up = folder.left(std::max<qsizetype>(folder.lastIndexOf('/'), 1));
+    const QByteArray up = parentOf(folder);
     struct stat st;
     if (::stat(up.constData(), &st) != 0 || st.st_dev != dev) break;
     folder = up;
@@ -410,49 +421,47 @@ QByteArray topFolderOf(QByteArray folder, dev_t dev) {
   return folder;
 }
 
-// The freedesktop trash reached by the file's own bytes, for a name Qt cannot spell: the
-// home trash when the file lies on its file system, else the trash at the top of the
-// file's own one ("$top/.Trash/$uid" when the administrator made ".Trash" sticky, else
-// "$top/.Trash-$uid"), where the original path is kept relative to the top.
-bool trashByOwnBytes(const QByteArray& given) {
-  QByteArray path = given;
-  if (!path.startsWith('/')) path = QFile::encodeName(QDir::currentPath()) + '/' + path;
-  const qsizetype slash = path.lastIndexOf('/');
-  const QByteArray base = path.mid(slash + 1);
-  const QByteArray folder = slash == 0 ? QByteArray("/") : path.left(slash);
-  struct stat st;
-  if (base.isEmpty() || ::stat(folder.constData(), &st) != 0) return false;
-  const dev_t dev = st.st_dev;
+// The name the file takes in "files": its own, with ".N" after it for the N-th file of
+// that name. A name that leaves no room for ".trashinfo" in `room` bytes is cut at the
+// start of a character, keeping a short extension, so that a file manager still shows
+// its kind.
+QByteArray trashEntryName(const QByteArray& base, int n, qsizetype room) {
+  const QByteArray mark = n == 1 ? QByteArray() : '.' + QByteArray::number(n);
+  if (base.size() + mark.size() <= room) return base + mark;
+  const qsizetype dot = base.lastIndexOf('.');
+  QByteArray ext = dot > 0 && base.size() - dot <= 16 ? base.mid(dot) : QByteArray();
+  if (room - mark.size() - ext.size() < 16) ext.clear();
+  qsizetype keep = std::max<qsizetype>(room - mark.size() - ext.size(), 1);
+  while (keep > 1 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+  return base.left(keep) + mark + ext;
+}
 
-  QByteArray trash = QFile::encodeName(homeTrash());
-  QByteArray original = path;
-  if (!trashReady(trash, dev)) {
-    const QByteArray top = topFolderOf(folder, dev);
-    const QByteArray uid = QByteArray::number(::getuid());
-    const QByteArray shared = (top == "/" ? QByteArray() : top) + "/.Trash";
-    const bool sticky = ::lstat(shared.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-                        (st.st_mode & S_ISVTX);
-    trash = sticky ? shared + '/' + uid : shared + '-' + uid;
-    if (!trashReady(trash, dev)) return false;
-    original = top == "/" ? path.mid(1) : path.mid(top.size() + 1);
-  }
-  const QByteArray info = "[Trash Info]\nPath=" + original.toPercentEncoding("/") +
+// Claims a name in the trash with its info file (made only where none stands, so that
+// two deletes never share one), writes that file whole and syncs it, and only then moves
+// the file into "files". Whatever fails, the file stays where it was and no info file is
+// left behind.
+bool putInTrash(const QByteArray& path, const QByteArray& base, const QByteArray& original,
+                int files, int info) {
+  const QByteArray text = "[Trash Info]\nPath=" + original.toPercentEncoding("/") +
                           "\nDeletionDate=" +
                           Services::clock().now().toString(Qt::ISODate).left(19).toLatin1() + '\n';
+  const long nameMax = ::fpathconf(info, _PC_NAME_MAX);
+  const qsizetype room = (nameMax > 0 ? nameMax : NAME_MAX) - qsizetype(sizeof ".trashinfo" - 1);
   for (int n = 1; n < 10000; ++n) {
-    const QByteArray name = n == 1 ? base : base + '.' + QByteArray::number(n);
-    const QByteArray infoPath = trash + "/info/" + name + ".trashinfo";
-    // The info file claims the name: made only where none stands, as every program that
-    // trashes does.
-    Fd fd(::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    const QByteArray name = trashEntryName(base, n, room);
+    const QByteArray infoName = name + ".trashinfo";
+    Fd fd(::openat(info, infoName.constData(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0) {
       if (errno == EEXIST) continue;
-      return false;
+      return false;  // never a loop on a folder that takes no file
     }
-    const bool written = writeAll(fd.get(), info.constData(), size_t(info.size())) && fd.close();
-    if (written && renameNoReplace(path, trash + "/files/" + name)) return true;
+    const bool written = writeAll(fd.get(), text.constData(), size_t(text.size())) &&
+                         ::fsync(fd.get()) == 0 && fd.close();
+    if (written) ::fsync(info);  // the entry too, where the file system syncs folders
+    if (written && renameNoReplaceAt(AT_FDCWD, path, files, name)) return true;
     const int why = errno;
-    ::unlink(infoPath.constData());
+    ::unlinkat(info, infoName.constData(), 0);
     if (!written || why != EEXIST) return false;
   }
   return false;
@@ -460,23 +469,54 @@ bool trashByOwnBytes(const QByteArray& given) {
 
 }  // namespace
 
-// The trash takes a UTF-8 name through Qt, any other by its own bytes: Qt would spell
-// such a name as another file or none.
-bool moveToTrash(const QByteArray& path) {
+void setOwnFileSystemTopForTests(const QByteArray& top) {
+  char* real = top.isEmpty() ? nullptr : ::realpath(top.constData(), nullptr);
+  g_ownTopForTests = real ? QByteArray(real) : QByteArray();
+  ::free(real);
+}
+
+// The freedesktop trash, reached by the file's own bytes whatever they spell: the home
+// trash when the file lies on its file system, else "$top/.Trash-$uid" at the top of the
+// file's own one, where the original path is kept relative to the top. A file that can go
+// to neither stays.
+bool moveToTrash(const QByteArray& given) {
   // The kernel would read the path only up to a NUL byte: that is another file.
-  if (path.contains('\0')) return false;
-  if (!isRemovableFile(path) || !homeTrashReady()) return false;
-  const QString name = QFile::decodeName(path);
-  if (QFile::encodeName(name) != path) return trashByOwnBytes(path);
-  QString inTrash;
-  if (!QFile::moveToTrash(name, &inTrash)) return false;
-  const QString files = parentFolder(inTrash);
-  if (fileNamePart(files) == QLatin1String("files") &&
-      isTrashFolder(parentFolder(files), name))
-    return true;
-  // Anywhere else it is no trash: the file goes back and the delete has failed.
-  renameNoReplace(QFile::encodeName(inTrash), path);
-  return false;
+  if (given.contains('\0')) return false;
+  if (!isRemovableFile(given)) return false;
+  const qsizetype slash = given.lastIndexOf('/');
+  const QByteArray base = given.mid(slash + 1);
+  if (base.isEmpty() || base == "." || base == "..") return false;
+  // The folder as it really is, so that the top is found and the path kept without links
+  // or "..".
+  const QByteArray givenFolder = slash < 0 ? "." : slash == 0 ? "/" : given.left(slash);
+  char* real = ::realpath(givenFolder.constData(), nullptr);
+  if (!real) return false;
+  const QByteArray folder(real);
+  ::free(real);
+  const QByteArray path = (folder == "/" ? QByteArray() : folder) + '/' + base;
+  struct stat st;
+  if (::lstat(path.constData(), &st) != 0) return false;
+  const dev_t dev = st.st_dev;
+
+  const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  const QByteArray home = QFile::encodeName(dataHome) + "/Trash";
+  QByteArray original = path;
+  Fd trash(-1);
+  if (!onOwnFileSystemForTests(folder) && deviceOfPlace(home) == dev) {
+    if (!QDir().mkpath(dataHome)) return false;
+    trash.reset(openTrashFolder(AT_FDCWD, home, dev));
+  } else {
+    const QByteArray top = topFolderOf(folder, dev);
+    Fd topFd(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (topFd.get() < 0) return false;
+    trash.reset(openTrashFolder(topFd.get(), ".Trash-" + QByteArray::number(::getuid()), dev));
+    original = top == "/" ? path.mid(1) : path.mid(top.size() + 1);
+  }
+  if (trash.get() < 0) return false;
+  Fd files(openTrashFolder(trash.get(), "files", dev));
+  Fd info(openTrashFolder(trash.get(), "info", dev));
+  return files.get() >= 0 && info.get() >= 0 &&
+         putInTrash(path, base, original, files.get(), info.get());
 }
 
 // A move onto an existing file: the file first goes beside the target under a name

@@ -97,9 +97,15 @@ std::optional<qint64> fileSize(const QString& path);
 // file "a.txt" while " a.txt" exists.
 void asListed(QString* folder, QString* name);
 
-// Moves a file (or a link) to the freedesktop trash: the home trash, or the one at the top
-// of its own file system. False when it cannot go there; never a delete for good.
+// Moves a file (or a link) to the freedesktop trash by its own bytes: the home trash when
+// the file lies on its file system, else "$top/.Trash-$uid" at the top of the file's own
+// one, used only when it is a real folder of the user's (made when missing). The info
+// file is written whole and synced before the file moves. False when the file cannot go
+// there, and then nothing has moved; never a delete for good.
 bool moveToTrash(const QByteArray& path);
+// For tests, which may not mount: files below the folder `top` count as lying on a file
+// system of their own whose top `top` is. An empty value ends that.
+void setOwnFileSystemTopForTests(const QByteArray& top);
 
 // Moves `source` onto the existing file `target`, replacing it in one step (across file
 // systems through a checked copy beside the target), so the old target stays whole until

@@ -273,7 +273,7 @@ TEST_F(FileOps, FileSizeOfWhatAShownPathNames) {
 
 namespace {
 
-// A name Qt cannot spell goes to the home trash by its own bytes, with the info a file
+// A name that is not UTF-8 goes to the home trash by its own bytes, with the info a file
 // manager reads to put it back; the UTF-8 file that shows alike stays, and a second file
 // of that name gets a name of its own in the trash.
 TEST(Trash, NamesThatAreNotUtf8GoByTheirOwnBytes) {

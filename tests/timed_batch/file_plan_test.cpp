@@ -136,7 +136,7 @@ TEST_F(FilePlan, ATrashThatRefusesIsAFailureAndTheFileStays) {
 
 TEST_F(FilePlan, WhatTheTrashCannotTakeSafelyFailsAndStays) {
   // A folder and a FIFO fail their rows; a name that is not UTF-8 (a GBK name from a
-  // Windows archive), which Qt's trash cannot spell, goes by its own bytes.
+  // Windows archive), which Qt cannot spell, goes by its own bytes.
   const QString folder = src() + QStringLiteral("/sub");
   ASSERT_TRUE(QDir().mkpath(folder));
   const QString fifo = src() + QStringLiteral("/pipe");
