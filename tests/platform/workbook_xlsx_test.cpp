@@ -332,18 +332,20 @@ TEST(WorkbookXlsx, UncomputedResultsOfEveryTypeHaveNoValue) {
 TEST(WorkbookXlsx, NumbersBeyondTheDoubleRangeShowAsWritten) {
   // Each value in a General cell and in a date cell; a number no double holds is never a
   // reason to refuse the file, and a date format does not make it one.
-  struct Case { const char* v; const char* text; };
+  struct Case { const char* v; const char* text; const char* asDate; };
   const Case cases[] = {
-      {"1.797693134862316e+308", "1.797693134862316e+308"},  // openpyxl's largest double
-      {"-1.797693134862316E+308", "-1.797693134862316E+308"},
-      {"1e400", "1e400"},
-      {"INF", "INF"},  // LibreOffice's infinity
-      {"-INF", "-INF"},
-      {"NaN", "NaN"},
-      {"1.7976931348623157e+308", "1.7976931348623157e+308"},  // the largest double itself
-      {"1e-400", "0"},  // below the range: the zero it rounds to
-      {"-2e-324", "0"},
-      {"4.9406564584124654e-324", "5e-324"},
+      // openpyxl's largest double, 16 digits that round past the range
+      {"1.797693134862316e+308", "1.797693134862316e+308", "1.797693134862316e+308"},
+      {"-1.797693134862316E+308", "-1.797693134862316E+308", "-1.797693134862316E+308"},
+      {"1e400", "1e400", "1e400"},
+      {"INF", "INF", "INF"},  // LibreOffice's infinity
+      {"-INF", "-INF", "-INF"},
+      {"NaN", "NaN", "NaN"},
+      {"1.7976931348623157e+308", "1.7976931348623157e+308", "1.7976931348623157e+308"},
+      // Below the range: the zero it rounds to, or the smallest double there is.
+      {"1e-400", "0", "1899-12-31"},
+      {"-2e-324", "0", "1899-12-31"},
+      {"4.9406564584124654e-324", "5e-324", "1899-12-31"},
   };
   QByteArray rows;
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -359,7 +361,7 @@ TEST(WorkbookXlsx, NumbersBeyondTheDoubleRangeShowAsWritten) {
   ASSERT_TRUE(wb.open(path)) << wb.errorText().toStdString();
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(cellText(wb, int(i) + 1, 1), cases[i].text) << cases[i].v;
-    EXPECT_EQ(cellText(wb, int(i) + 1, 2), cases[i].text) << cases[i].v << " as a date";
+    EXPECT_EQ(cellText(wb, int(i) + 1, 2), cases[i].asDate) << cases[i].v << " as a date";
   }
   EXPECT_EQ(wb.value(1, 1)->kind, WorkbookValue::Text);
 
