@@ -8,6 +8,7 @@
 #include <quazip/quazipnewinfo.h>
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <algorithm>
 #include <charconv>
@@ -85,35 +86,40 @@ std::optional<QByteArray> exactDigits(double v) {
   return QByteArray(buf, r.ptr - buf);
 }
 
-// "<c r=\"AB12\"" for row 11, column 27 (from 0): where the library starts that cell.
-QByteArray cellStart(int row, int col) {
+// "AB12" for row 11, column 27 (from 0).
+QByteArray cellRef(int row, int col) {
   QByteArray letters;
   for (int c = col + 1; c > 0; c = (c - 1) / 26) letters.prepend(char('A' + (c - 1) % 26));
-  return "<c r=\"" + letters + QByteArray::number(row + 1) + '"';
+  return letters + QByteArray::number(row + 1);
 }
 
-using ExactCells = std::map<std::pair<int, int>, QByteArray>;  // (row, column) -> digits
+using ExactCells = QHash<QByteArray, QByteArray>;  // cell reference -> digits
 
-// Puts the digits of `cells` into the values of those cells in sheet XML that ends with
-// whole rows; the cells come in the order the library writes them. Each one found is
-// taken from `cells`.
-QByteArray putDigits(QByteArray xml, ExactCells& cells) {
-  qsizetype from = 0;
-  for (auto it = cells.begin(); it != cells.end();) {
-    const qsizetype at = xml.indexOf(cellStart(it->first.first, it->first.second), from);
-    if (at < 0) break;  // in a later piece
-    const qsizetype v = xml.indexOf("<v>", at), end = xml.indexOf("</v>", v);
-    if (v < 0 || end < 0) break;
-    xml.replace(v + 3, end - v - 3, it->second);
-    from = v + 3 + it->second.size();
-    it = cells.erase(it);
+// Sheet XML that ends with whole rows, with the digits of `cells` as the values of those
+// cells.
+QByteArray putDigits(const QByteArray& xml, const ExactCells& cells) {
+  QByteArray out;
+  out.reserve(xml.size() + 64);
+  qsizetype from = 0, copied = 0;
+  for (qsizetype at = xml.indexOf("<c r=\"", from); at >= 0; at = xml.indexOf("<c r=\"", from)) {
+    const qsizetype refAt = at + 6, refEnd = xml.indexOf('"', refAt);
+    const qsizetype tagEnd = refEnd < 0 ? -1 : xml.indexOf('>', refEnd);
+    if (tagEnd < 0) break;
+    from = tagEnd + 1;
+    const auto digits = cells.constFind(xml.sliced(refAt, refEnd - refAt));
+    if (digits == cells.constEnd() || xml[tagEnd - 1] == '/') continue;
+    const qsizetype close = xml.indexOf("</c>", tagEnd), v = xml.indexOf("<v>", tagEnd);
+    const qsizetype vEnd = v < 0 ? -1 : xml.indexOf("</v>", v);
+    if (close < 0 || v < 0 || vEnd < 0 || vEnd > close) continue;
+    out.append(QByteArrayView(xml).sliced(copied, v + 3 - copied)).append(*digits);
+    copied = from = vEnd;
   }
-  return xml;
+  return out.append(QByteArrayView(xml).sliced(copied));
 }
 
 // Rewrites the finished package at `path` with the exact digits of the cells in `sheets`
 // (by sheet number from 1). Every other part is copied as it is.
-bool rewriteDigits(const QString& path, std::map<int, ExactCells> sheets) {
+bool rewriteDigits(const QString& path, const std::map<int, ExactCells>& sheets) {
   QuaZip in(path);
   if (!in.open(QuaZip::mdUnzip)) return false;
   QSaveFile file(path);
@@ -125,8 +131,8 @@ bool rewriteDigits(const QString& path, std::map<int, ExactCells> sheets) {
     for (bool more = in.goToFirstFile(); more; more = in.goToNextFile()) {
       QuaZipFileInfo64 info;
       if (!in.getCurrentFileInfo(&info)) return false;
-      ExactCells* cells = nullptr;
-      for (auto& [number, c] : sheets)
+      const ExactCells* cells = nullptr;
+      for (const auto& [number, c] : sheets)
         if (info.name == QStringLiteral("xl/worksheets/sheet%1.xml").arg(number)) cells = &c;
       QuaZipFile src(&in), dst(&out);
       if (!src.open(QIODevice::ReadOnly) ||
@@ -140,7 +146,7 @@ bool rewriteDigits(const QString& path, std::map<int, ExactCells> sheets) {
           if (dst.write(chunk) != chunk.size()) return false;
           continue;
         }
-        // Cells are changed within whole rows, so no cell is cut between two pieces.
+        // Changed in whole rows, so that no cell is cut between two pieces.
         pending += chunk;
         const qsizetype cut = pending.lastIndexOf("</row>");
         if (cut < 0) continue;
@@ -176,8 +182,8 @@ struct XlsxWriter::Impl {
   // After each write of a cell, whatever it wrote last.
   void keepExact(int row, int col, std::optional<double> v) {
     const std::optional<QByteArray> digits = v ? exactDigits(*v) : std::nullopt;
-    if (digits) exact[sheets][{row, col}] = *digits;
-    else if (auto it = exact.find(sheets); it != exact.end()) it->second.erase({row, col});
+    if (digits) exact[sheets].insert(cellRef(row, col), *digits);
+    else if (auto it = exact.find(sheets); it != exact.end()) it->second.remove(cellRef(row, col));
   }
 };
 
@@ -275,7 +281,7 @@ bool XlsxWriter::close() {
   if (rc != LXW_NO_ERROR || d_->failed) return false;
   const bool inexact = std::any_of(d_->exact.begin(), d_->exact.end(),
                                    [](const auto& sheet) { return !sheet.second.empty(); });
-  return !inexact || rewriteDigits(d_->path, std::move(d_->exact));
+  return !inexact || rewriteDigits(d_->path, d_->exact);
 }
 
 }  // namespace platform

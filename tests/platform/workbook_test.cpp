@@ -274,6 +274,39 @@ TEST(Workbook, ExcelSaveReadsBackTheGridsNumbersAndTimes) {
   }
 }
 
+TEST(Workbook, ExcelWriterKeepsEveryDigitOfALargeSheet) {
+  // Sheet XML of some megabytes, past where it is handled in pieces: every number, beside
+  // text and numbers that need no more digits, comes back as written.
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/large.xlsx";
+  const int rows = 60000;
+  {
+    XlsxWriter w(path, true);
+    w.addSheet();
+    w.writeNumber(0, 0, 0.1 + 0.2);
+    w.addSheet("second");  // the one written to from here on, and shown
+    w.activate();
+    for (int r = 0; r < rows; ++r) {
+      w.writeString(r, 0, QStringLiteral("row %1").arg(r));
+      w.writeNumber(r, 1, 1e15 + r + 0.25);  // 16 digits would end at the point
+      w.writeNumber(r, 2, r / 4.0);
+    }
+    ASSERT_TRUE(w.ok() && w.close());
+  }
+  Workbook wb;
+  ASSERT_TRUE(wb.open(path)) << wb.errorText().toStdString();
+  int wrong = 0;
+  for (int r = 0; r < rows; ++r) {
+    const auto v = wb.value(r + 1, 2);
+    if (!v || v->number != 1e15 + r + 0.25 || wb.value(r + 1, 3)->number != r / 4.0 ||
+        cell(wb, r + 1, 1) != QStringLiteral("row %1").arg(r))
+      ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(wb.activeSheet()->name(), "second");
+  EXPECT_EQ(wb.firstSheet()->value(1, 1)->number, 0.1 + 0.2);
+}
+
 TEST(Workbook, FormulaWithoutCachedValueIsEmpty) {
   // As Python's openpyxl writes formulas: no result was ever computed.
   QTemporaryDir dir;
