@@ -242,7 +242,10 @@ class RowReader {
 
 }  // namespace
 
-QString DataWindow::dbDateTime(const QDateTime& t) { return grid_detail::dateTimeText(t); }
+QString DataWindow::dbDateTime(const QDateTime& t) {
+  // Cut, not rounded as shown: a bound of 23:59:59.999 must not reach the next day.
+  return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
 
 qint64 DataWindow::Retrieve(const QVariantList& args) {
   if (!trans_) return -1;

@@ -10,10 +10,24 @@ QString numberText(double v) {
   return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
+qint64 nearestSecond(double seconds) {
+  const double whole = std::floor(seconds);
+  return qint64(whole) + (seconds - whole >= 0.5 ? 1 : 0);
+}
+
 namespace grid_detail {
 
 QString dateTimeText(const QDateTime& t) {
-  return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  // By the fields, not by adding to the instant: a step across a change of the clocks
+  // would move the hour.
+  QDate day = t.date();
+  qint64 seconds = nearestSecond(t.time().msecsSinceStartOfDay() / 1000.0);
+  if (seconds == 86400) {
+    day = day.addDays(1);
+    seconds = 0;
+  }
+  return day.toString(QStringLiteral("yyyy-MM-dd ")) +
+         QTime::fromMSecsSinceStartOfDay(int(seconds) * 1000).toString(QStringLiteral("hh:mm:ss"));
 }
 
 std::optional<qint64> parseLong(QStringView s) {

@@ -28,8 +28,13 @@ using CellValue = std::variant<std::monostate, QString, qint64, double, QDateTim
 // Cell text by the grid's rules (also used by the workbook export and the reader).
 QString numberText(double v);
 
+// The whole second nearest to `seconds`, a half rounding up: every time of day the program
+// shows, in the grid and from a workbook, rounds by this one rule, carrying into the day.
+qint64 nearestSecond(double seconds);
+
 namespace grid_detail {
 
+// Seconds rounded to the nearest (nearestSecond).
 QString dateTimeText(const QDateTime& t);
 // A whole number; a decimal text that is whole ("12.0", "1e3") counts as one.
 std::optional<qint64> parseLong(QStringView s);

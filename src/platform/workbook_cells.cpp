@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "platform/datawindow_values.h"
 #include "platform/workbook_internal.h"
 
 namespace platform {
@@ -154,17 +155,36 @@ bool isoDateSerial(QStringView text, double* serial, NumberShape* shape) {
   return true;
 }
 
-bool serialInCalendar(double serial) { return serial > -2e6 && serial < 1e7; }
+namespace {
+
+// The serial's whole seconds from day 0, rounded as they are shown, split into days and the
+// seconds of the day.
+void splitSerial(double serial, qint64* days, qint64* rest) {
+  const qint64 seconds = nearestSecond(serial * 86400.0);
+  *days = seconds / 86400;
+  *rest = seconds % 86400;
+  if (*rest < 0) {
+    *rest += 86400;
+    --*days;
+  }
+}
+
+}  // namespace
+
+bool serialInCalendar(double serial, bool date1904) {
+  // The spreadsheet's calendar ends with 9999-12-31; the lower bound only keeps the counts
+  // far from where they overflow.
+  static const qint64 kLast = QDate(9999, 12, 31).toJulianDay();
+  if (!(serial > -2e6 && serial < 1e7)) return false;
+  qint64 days = 0, rest = 0;
+  splitSerial(serial, &days, &rest);
+  return days <= kLast - (date1904 ? kBase1904 : kBase1900);
+}
 
 QString serialText(double serial, NumberShape shape, bool date1904) {
-  if (!serialInCalendar(serial)) return QString();
-  const qint64 seconds = std::llround(serial * 86400.0);
-  qint64 days = seconds / 86400;
-  qint64 rest = seconds % 86400;
-  if (rest < 0) {
-    rest += 86400;
-    --days;
-  }
+  if (!serialInCalendar(serial, date1904)) return QString();
+  qint64 days = 0, rest = 0;
+  splitSerial(serial, &days, &rest);
   QString dateText;
   if (date1904) {
     dateText = QDate::fromJulianDay(kBase1904 + days).toString(QStringLiteral("yyyy-MM-dd"));

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -167,18 +168,32 @@ int toInt(QByteArrayView s, bool* ok) {
   return QString::fromUtf8(s).toInt(ok);
 }
 
-// QString::toDouble's reading, quicker for the plain numbers every writer uses.
-bool toDouble(QByteArrayView s, double* d) {
+enum class NumberRead { Finite, Beyond, Bad };
+
+// QString::toDouble's reading, quicker for the plain numbers every writer uses. A number
+// written past the double range, or as "INF" or "NaN", is Beyond: no double holds it, but
+// it is no damage either. One too small for the range is the zero it rounds to.
+NumberRead toDouble(QByteArrayView s, double* d) {
   bool plain = !s.isEmpty();
   for (char c : s)
     if (!((c >= '0' && c <= '9') || c == '-' || c == '.' || c == 'e' || c == 'E')) plain = false;
+  bool outOfRange = false;
   if (plain) {
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *d);
-    if (ec == std::errc() && end == s.data() + s.size()) return true;
+    if (end == s.data() + s.size()) {
+      if (ec == std::errc()) return NumberRead::Finite;
+      outOfRange = ec == std::errc::result_out_of_range;
+    }
   }
   bool ok = false;
   *d = QString::fromUtf8(s).toDouble(&ok);
-  return ok;
+  if (std::isinf(*d) || std::isnan(*d)) return NumberRead::Beyond;
+  if (ok) return NumberRead::Finite;
+  if (outOfRange) {  // below the range
+    *d = s.startsWith('-') ? -0.0 : 0.0;
+    return NumberRead::Finite;
+  }
+  return NumberRead::Bad;
 }
 
 // "B12" -> row 12, column 2; false for anything else or beyond the sheet limits.
@@ -460,8 +475,12 @@ bool readSheet(XmlScanner& x, qint64 partSize, SheetBuilder& build, TextPool& po
       if (!build.boolean(r, c, value.trimmed() == "1")) return false;
     } else {
       double d = 0;
-      if (!toDouble(value, &d)) return false;
-      if (!build.serial(r, c, d, styles.shape(style), styles.date1904)) return false;
+      const NumberRead read = toDouble(value, &d);
+      if (read == NumberRead::Bad) return false;
+      // A number no double holds shows as the file writes it, whatever its format.
+      if (read == NumberRead::Beyond ? !build.text(r, c, QString::fromUtf8(value).trimmed())
+                                     : !build.serial(r, c, d, styles.shape(style), styles.date1904))
+        return false;
     }
   }
 }

@@ -37,7 +37,9 @@ class XlsxWriter {
   void setColumnWidth(int firstCol, int lastCol, double width);
   // Makes the current sheet the one shown when the file opens.
   void activate();
-  // Writes the file; false on any error.
+  // Writes the file; false on any error. Every number reads back as the double written:
+  // where the library's 16 significant digits would not give it, the finished package is
+  // rewritten once with the shortest digits that do.
   bool close();
 
  private:

@@ -46,6 +46,13 @@ inline const std::vector<Case>& cases1900() {
       {Case::Number, 0.5, nullptr, 20, nullptr, "12:00:00"},
       {Case::Number, 1.5, nullptr, 46, nullptr, "12:00:00"},  // [h]:mm:ss
       {Case::Number, 2958465, nullptr, 14, nullptr, "9999-12-31"},
+      {Case::Number, 2958465.75, nullptr, 22, nullptr, "9999-12-31 18:00:00"},
+      // The calendar ends with 9999-12-31: a serial past it, or one that rounds past it,
+      // is its number, whichever date or time format it has.
+      {Case::Number, 2958466, nullptr, 14, nullptr, "2958466"},
+      {Case::Number, 2958465.999999, nullptr, 22, nullptr, "2958465.999999"},
+      {Case::Number, 2958466.5, nullptr, 21, nullptr, "2958466.5"},
+      {Case::Number, 3e6, nullptr, 0, "yyyy-mm-dd", "3000000"},
       {Case::Number, 42070, nullptr, 31, nullptr, "2015-03-07"},  // yyyy"年"m"月"d"日"
       {Case::Number, 0.25, nullptr, 32, nullptr, "06:00:00"},     // h"时"mm"分"
       // Seconds round to the nearest, and carry into the day.
@@ -87,6 +94,8 @@ inline const std::vector<Case>& cases1904() {
       {Case::Number, 43894.75, nullptr, 22, nullptr, "2024-03-05 18:00:00"},
       {Case::Number, 43894, nullptr, 0, "yyyy-mm-dd", "2024-03-05"},
       {Case::Number, 43894, nullptr, 0, nullptr, "43894"},
+      {Case::Number, 2957003, nullptr, 14, nullptr, "9999-12-31"},
+      {Case::Number, 2957004, nullptr, 14, nullptr, "2957004"},
   };
   return cases;
 }

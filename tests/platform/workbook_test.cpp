@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <cmath>
 
 #include "harness.h"
 #include "platform/datawindow.h"
@@ -210,6 +211,100 @@ TEST(Workbook, GridImportAndExcelSaveRoundTrip) {
   EXPECT_EQ(copy.ImportRows(wb.activeSheet()->rowsAsText(), true), 3);
   EXPECT_EQ(copy.GetItemString(2, "bl").value_or(""), "1");
   EXPECT_FALSE(copy.GetItemString(3, "bl").has_value() && !copy.GetItemString(3, "bl")->isEmpty());
+}
+
+TEST(Workbook, ExcelSaveReadsBackTheGridsNumbersAndTimes) {
+  // Each number back as the very same double, though the writing library keeps only 16
+  // digits; each time as the grid shows it, rounded to the second by the same rule.
+  const double numbers[] = {0.1 + 0.2, 1e15 + 0.2, 1.7976931348623157e308, -1.7976931348623157e308,
+                            4.9406564584124654e-324, 2.2250738585072014e-308, -0.0, 0.1, 1.0 / 3,
+                            9007199254740993.0, 123456789012345678.0, 42, -7};
+  // No half seconds: a serial day number holds them only to within a microsecond.
+  const QTime times[] = {QTime(0, 0, 0, 999), QTime(0, 0, 0, 499), QTime(12, 34, 56, 600),
+                         QTime(23, 59, 59, 700), QTime(12, 34, 56)};
+  QTemporaryDir dir;
+  DataWindow dw;
+  dw.setDataObject("nums", {{"n", ColumnType::Number, "N", 200, 0, false},
+                            {"t", ColumnType::DateTime, "T", 300, 0, false}});
+  const qsizetype rows = std::max(std::size(numbers), std::size(times));
+  for (qsizetype i = 0; i < rows; ++i) {
+    const qsizetype r = dw.InsertRow(0);
+    if (i < qsizetype(std::size(numbers))) dw.SetItem(r, "n", numbers[i]);
+    if (i < qsizetype(std::size(times))) dw.SetItem(r, "t", QDateTime(QDate(2024, 12, 31), times[i]));
+  }
+  EXPECT_EQ(dw.GetItemString(1, "t").value_or(""), "2024-12-31 00:00:01");
+  EXPECT_EQ(dw.GetItemString(2, "t").value_or(""), "2024-12-31 00:00:00");
+  EXPECT_EQ(dw.GetItemString(3, "t").value_or(""), "2024-12-31 12:34:57");
+  EXPECT_EQ(dw.GetItemString(4, "t").value_or(""), "2025-01-01 00:00:00");
+  for (const bool constantMemory : {true, false}) {
+    const QString path = dir.path() + (constantMemory ? "/grid.xlsx" : "/writer.xlsx");
+    if (constantMemory) {
+      ASSERT_EQ(dw.SaveAs(path, SaveAsType::Excel, false), 1);
+    } else {
+      // The writer on its own, keeping every cell until it closes; a number overwritten by
+      // a text keeps the text, and a formula's result is as exact as a number.
+      XlsxWriter w(path, false);
+      w.addSheet();
+      const int stamp = w.addNumberFormat("yyyy-mm-dd hh:mm:ss");
+      for (qsizetype i = 0; i < rows; ++i) {
+        if (i < qsizetype(std::size(numbers))) w.writeNumber(int(i), 0, numbers[i]);
+        if (i < qsizetype(std::size(times)))
+          w.writeDateTime(int(i), 1, QDateTime(QDate(2024, 12, 31), times[i]), stamp);
+      }
+      w.writeNumber(int(rows), 0, 0.1 + 0.2);
+      w.writeString(int(rows), 0, "text");
+      w.writeFormula(int(rows), 1, "=0.1+0.2", 0.1 + 0.2);
+      ASSERT_TRUE(w.ok() && w.close());
+    }
+    Workbook wb;
+    ASSERT_TRUE(wb.open(path)) << wb.errorText().toStdString();
+    for (qsizetype i = 0; i < qsizetype(std::size(numbers)); ++i) {
+      const auto v = wb.value(int(i) + 1, 1);
+      ASSERT_TRUE(v.has_value()) << i;
+      EXPECT_EQ(v->kind, WorkbookValue::Number) << numbers[i];
+      EXPECT_EQ(v->number, numbers[i]) << QByteArray::number(numbers[i], 'g', 17).constData();
+      EXPECT_EQ(std::signbit(v->number), std::signbit(numbers[i])) << numbers[i];
+    }
+    for (qsizetype i = 0; i < qsizetype(std::size(times)); ++i)
+      EXPECT_EQ(cell(wb, int(i) + 1, 2), dw.GetItemString(i + 1, "t").value_or("")) << i;
+    if (!constantMemory) {
+      EXPECT_EQ(cell(wb, int(rows) + 1, 1), "text");
+      EXPECT_EQ(wb.value(int(rows) + 1, 2)->number, 0.1 + 0.2);
+    }
+  }
+}
+
+TEST(Workbook, ExcelWriterKeepsEveryDigitOfALargeSheet) {
+  // Sheet XML of some megabytes, past where it is handled in pieces: every number, beside
+  // text and numbers that need no more digits, comes back as written.
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/large.xlsx";
+  const int rows = 60000;
+  {
+    XlsxWriter w(path, true);
+    w.addSheet();
+    w.writeNumber(0, 0, 0.1 + 0.2);
+    w.addSheet("second");  // the one written to from here on, and shown
+    w.activate();
+    for (int r = 0; r < rows; ++r) {
+      w.writeString(r, 0, QStringLiteral("row %1").arg(r));
+      w.writeNumber(r, 1, 1e15 + r + 0.25);  // 16 digits would end at the point
+      w.writeNumber(r, 2, r / 4.0);
+    }
+    ASSERT_TRUE(w.ok() && w.close());
+  }
+  Workbook wb;
+  ASSERT_TRUE(wb.open(path)) << wb.errorText().toStdString();
+  int wrong = 0;
+  for (int r = 0; r < rows; ++r) {
+    const auto v = wb.value(r + 1, 2);
+    if (!v || v->number != 1e15 + r + 0.25 || wb.value(r + 1, 3)->number != r / 4.0 ||
+        cell(wb, r + 1, 1) != QStringLiteral("row %1").arg(r))
+      ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(wb.activeSheet()->name(), "second");
+  EXPECT_EQ(wb.firstSheet()->value(1, 1)->number, 0.1 + 0.2);
 }
 
 TEST(Workbook, FormulaWithoutCachedValueIsEmpty) {

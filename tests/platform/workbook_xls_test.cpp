@@ -148,6 +148,10 @@ TEST(WorkbookXls, CellsAsText) {
       {4, 4, C::FormulaEmpty},
       {4, 5, C::FormulaNone},
       {4, 6, C::FormulaNumber, {}, 0},
+      {5, 0, C::Date, {}, 2958465},  // the calendar's last day, and past it its number
+      {5, 1, C::Date, {}, 2958466},
+      {5, 2, C::DateTime, {}, 2958465.999999},
+      {5, 3, C::Time, {}, 0.999 / 86400},
   };
   struct Case {
     int r, c;
@@ -162,6 +166,7 @@ TEST(WorkbookXls, CellsAsText) {
       {4, 5, "#NAME?"},       {4, 6, "#NUM!"},      {4, 7, "#N/A"},
       {5, 1, "3.5"},          {5, 2, "公式 text"},  {5, 3, "true"},          {5, 4, "#DIV/0!"},
       {5, 5, ""},             {5, 6, "<none>"},     {5, 7, "0"},
+      {6, 1, "9999-12-31"},   {6, 2, "2958466"},    {6, 3, "2958465.999999"}, {6, 4, "00:00:01"},
   };
   // The same cells whether the shared strings fit one record or go on in CONTINUE records
   // every 37 bytes, where a text may change between one and two bytes a character.

@@ -329,6 +329,48 @@ TEST(WorkbookXlsx, UncomputedResultsOfEveryTypeHaveNoValue) {
   EXPECT_EQ(cellText(wb, 1, 3), "#REF!");
 }
 
+TEST(WorkbookXlsx, NumbersBeyondTheDoubleRangeShowAsWritten) {
+  // Each value in a General cell and in a date cell; a number no double holds is never a
+  // reason to refuse the file, and a date format does not make it one.
+  struct Case { const char* v; const char* text; const char* asDate; };
+  const Case cases[] = {
+      // openpyxl's largest double, 16 digits that round past the range
+      {"1.797693134862316e+308", "1.797693134862316e+308", "1.797693134862316e+308"},
+      {"-1.797693134862316E+308", "-1.797693134862316E+308", "-1.797693134862316E+308"},
+      {"1e400", "1e400", "1e400"},
+      {"INF", "INF", "INF"},  // LibreOffice's infinity
+      {"-INF", "-INF", "-INF"},
+      {"NaN", "NaN", "NaN"},
+      {"1.7976931348623157e+308", "1.7976931348623157e+308", "1.7976931348623157e+308"},
+      // Below the range: the zero it rounds to, or the smallest double there is.
+      {"1e-400", "0", "1899-12-31"},
+      {"-2e-324", "0", "1899-12-31"},
+      {"4.9406564584124654e-324", "5e-324", "1899-12-31"},
+  };
+  QByteArray rows;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const QByteArray r = QByteArray::number(i + 1);
+    rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + cases[i].v + "</v></c><c r=\"B" + r +
+            "\" s=\"1\"><v>" + cases[i].v + "</v></c></row>";
+  }
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/beyond.xlsx";
+  ASSERT_TRUE(xlsxfixture::writeZip(
+      path, package(rows, {}, stylesXml({}, "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>"))));
+  Workbook wb;
+  ASSERT_TRUE(wb.open(path)) << wb.errorText().toStdString();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(cellText(wb, int(i) + 1, 1), cases[i].text) << cases[i].v;
+    EXPECT_EQ(cellText(wb, int(i) + 1, 2), cases[i].asDate) << cases[i].v << " as a date";
+  }
+  EXPECT_EQ(wb.value(1, 1)->kind, WorkbookValue::Text);
+
+  // What is no number at all still marks the file as damaged.
+  ASSERT_TRUE(xlsxfixture::writeZip(path, package("<row r=\"1\"><c r=\"A1\"><v>12x</v></c></row>")));
+  Workbook damaged;
+  EXPECT_FALSE(damaged.open(path));
+}
+
 TEST(WorkbookXlsx, FilesOfOtherWritersReadAsTheirPartsSay) {
   const auto fixture = [](const char* name) {
     return QStringLiteral(TRINKWELL_SOURCE_DIR "/tests/platform/fixtures/") + QLatin1String(name);
@@ -348,6 +390,13 @@ TEST(WorkbookXlsx, FilesOfOtherWritersReadAsTheirPartsSay) {
       {"xlsx_date_iso.xlsx", 1, 1, "2021-01-01"},
       {"xlsx_date_iso.xlsx", 2, 1, "2021-01-01 10:10:10"},
       {"xlsx_date_iso.xlsx", 3, 1, "10:10:10"},
+      // openpyxl writes the largest double with 16 digits, past the range: the cell shows
+      // what the file says. A date past 9999-12-31 is its number; 0.999 s rounds up.
+      {"xlsx_number_edges.xlsx", 1, 1, "1.797693134862316e+308"},
+      {"xlsx_number_edges.xlsx", 2, 1, "-1.797693134862316e+308"},
+      {"xlsx_number_edges.xlsx", 3, 1, "2958466"},
+      {"xlsx_number_edges.xlsx", 4, 1, "9999-12-31"},
+      {"xlsx_number_edges.xlsx", 5, 1, "00:00:01"},
   };
   for (const Case& c : cases) {
     Workbook wb;
