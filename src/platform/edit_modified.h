@@ -1,6 +1,11 @@
 #pragma once
 // An edit's "modified" event: its text was changed by the user, and then Enter was
 // pressed in it or it lost the focus. Enter on unchanged text raises nothing.
+//
+// A button pressed by its accelerator (Alt+letter) while such an edit holds the focus
+// takes the focus first, as a button pressed with the mouse does: the edit's modified
+// event runs to its end before the button's script, so their boxes come one after the
+// other and never one on top of the other.
 
 #include <QLineEdit>
 #include <functional>
