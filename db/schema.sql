@@ -29,14 +29,19 @@ CREATE TABLE sqlt (
   bh      INTEGER PRIMARY KEY
 );
 
--- The table dictionary: described tables and their columns.
+-- The table dictionary: described tables and their columns. rowid keeps the order in
+-- which they were imported, which the export list shows. Declared, it is SQLite's own
+-- row number under its own name, so a database made before it was declared orders
+-- exactly the same.
 CREATE TABLE base0 (
   table_name VARCHAR(30) COLLATE NOCASE,
-  purpose    VARCHAR(50)
+  purpose    VARCHAR(50),
+  rowid      INTEGER PRIMARY KEY
 );
 CREATE TABLE bases1 (
   table_name VARCHAR(30) COLLATE NOCASE,
   column_nam VARCHAR(30) COLLATE NOCASE,
   data_type  VARCHAR(20),
-  data_lengt INTEGER
+  data_lengt INTEGER,
+  rowid      INTEGER PRIMARY KEY
 );
