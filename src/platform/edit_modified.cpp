@@ -36,14 +36,14 @@ class AcceleratorFocus final : public QObject {
   }
 };
 
+}  // namespace
+
 void watchAccelerators() {
   static QPointer<AcceleratorFocus> filter;
   if (filter || !qApp) return;
   filter = new AcceleratorFocus(qApp);
   qApp->installEventFilter(filter);
 }
-
-}  // namespace
 
 void onModified(QLineEdit* edit, std::function<void(bool enter)> handler) {
   watchAccelerators();

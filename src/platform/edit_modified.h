@@ -15,4 +15,8 @@ namespace platform {
 // Calls `handler(enterPressed)` for each modified event of `edit`.
 void onModified(QLineEdit* edit, std::function<void(bool enter)> handler);
 
+// Puts the accelerators' focus move in place, once. An Esc watch installs it before
+// itself, so that the watch, asked first, still swallows a run's accelerators.
+void watchAccelerators();
+
 }  // namespace platform
