@@ -17,7 +17,9 @@ void w_dcbase::showEvent(QShowEvent* e) {
   platform::SheetWindow::showEvent(e);
   if (placed_) return;
   placed_ = true;
-  fillWorkspace();
+  // Once the frame is done showing the sheet: it gives a sheet its design size after the
+  // show, which would undo a place taken now.
+  QMetaObject::invokeMethod(this, &w_dcbase::fillWorkspace, Qt::QueuedConnection);
 }
 
 void w_dcbase::fillWorkspace() {

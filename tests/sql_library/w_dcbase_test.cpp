@@ -80,7 +80,7 @@ TEST(DcbaseSheet, FillsTheFramesClientArea) {
   QMdiSubWindow* sub = area.addSubWindow(w);
   sub->move(40, 40);
   sub->show();
-  EXPECT_EQ(sub->geometry(), area.viewport()->rect());
   QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(sub->geometry(), area.viewport()->rect());
   EXPECT_EQ(w->geometry(), sub->contentsRect());
 }
