@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 
+#include "list_check/name_check.h"
 #include "platform/datawindow.h"
 #include "platform/transaction.h"
 
@@ -41,17 +42,21 @@ void setupHtmdcx(platform::DataWindow& dw) {
   using platform::ColumnType;
   dw.setDataObject(QStringLiteral("htmdcx"),
                    {{QStringLiteral("bh"), ColumnType::Long, QStringLiteral("编号"), 260},
-                    {QStringLiteral("xh"), ColumnType::Long, QStringLiteral("序号"), 260},
+                    {QStringLiteral("xh"), ColumnType::Long, QStringLiteral("序号"), 260, 0, false,
+                     {platform::kWidestRowNumber}},
                     {QStringLiteral("bs"), ColumnType::Long, QStringLiteral("标识号"), 300},
                     {QStringLiteral("rq"), ColumnType::DateTime, QStringLiteral("日期"), 700},
                     {QStringLiteral("md"), ColumnType::String, QStringLiteral("名单"), 1800, 255},
-                    {QStringLiteral("jg"), ColumnType::String, QStringLiteral("结果"), 300, 4},
+                    {QStringLiteral("jg"), ColumnType::String, QStringLiteral("结果"), 300, 4, false,
+                     checkResults(CheckKeys::Name)},
                     {QStringLiteral("bz"), ColumnType::String, QStringLiteral("备注"), 900, 50}});
   dw.SetTransObject(sqlca());
   dw.setSelect(QStringLiteral("select bh , xh , bs , rq , md , jg , bz from htt1 where bs >= ? and bs <= ? and "
                               "rq >= ? and rq <= ? and ") +
                platform::likeCondition(QStringLiteral("md")) + QStringLiteral(" and ") +
-               platform::likeCondition(QStringLiteral("jg")));
+               platform::likeCondition(QStringLiteral("jg")) +
+               // SQLite's own order, on every engine.
+               QStringLiteral(" order by bh"));
 }
 
 qint64 retrieveHtmdcx(platform::DataWindow& dw, const Htt1Query& q) {

@@ -5,6 +5,7 @@
 
 #include "common/list_import.h"
 #include "common/list_routines.h"
+#include "list_check/name_check.h"
 #include "platform/datawindow.h"
 #include "platform/services.h"
 #include "platform/text.h"
@@ -80,9 +81,10 @@ std::vector<platform::ColumnDef> listColumns(CheckKeys keys, int listNumber, int
       {kMd, ColumnType::String, QStringLiteral("名单") + n, mdWidth, 255, true}};
   if (keys == CheckKeys::NameAndSecond)
     cols.push_back({kZs, ColumnType::String, QStringLiteral("住所") + n, 1129, 255, true});
-  cols.push_back({kXh, ColumnType::Long, QStringLiteral("序号"), xhWidth, 0, true});
+  cols.push_back({kXh, ColumnType::Long, QStringLiteral("序号"), xhWidth, 0, true, {platform::kWidestRowNumber}});
   const bool two = keys == CheckKeys::NameAndSecond;
-  cols.push_back({kJg, ColumnType::String, QStringLiteral("结果"), two ? 192 : 183, two ? 6 : 4, true});
+  cols.push_back({kJg, ColumnType::String, QStringLiteral("结果"), two ? 192 : 183, two ? 6 : 4, true,
+                  checkResults(keys)});
   return cols;
 }
 
@@ -94,7 +96,8 @@ std::vector<platform::ColumnDef> duplicateColumns(CheckKeys keys, int listNumber
       {QStringLiteral("dmd"), ColumnType::String, QStringLiteral("重复名单") + n, dmdWidth, 255, true}};
   if (keys == CheckKeys::NameAndSecond)
     cols.push_back({kZs, ColumnType::String, QStringLiteral("重复住所") + n, 978, 255, true});
-  cols.push_back({QStringLiteral("dxh"), ColumnType::Long, QStringLiteral("序号"), dxhWidth, 0, true});
+  cols.push_back({QStringLiteral("dxh"), ColumnType::Long, QStringLiteral("序号"), dxhWidth, 0, true,
+                  {platform::kWidestRowNumber}});
   return cols;
 }
 

@@ -192,6 +192,10 @@ std::vector<qsizetype> sortAndSetAside(DataWindow& list, DataWindow& dup, bool t
 
 QString initialResult(CheckKeys keys) { return keys == CheckKeys::Name ? kDiffer : kAllDiffer; }
 
+QStringList checkResults(CheckKeys keys) {
+  return keys == CheckKeys::Name ? QStringList{kSame, kDiffer} : QStringList{kAllSame, kNameSame, kAllDiffer};
+}
+
 CheckOutcome checkLists(DataWindow& list1, DataWindow& list2, DataWindow& dup1, DataWindow& dup2,
                         CheckKeys keys) {
   const bool twoKeys = keys == CheckKeys::NameAndSecond;

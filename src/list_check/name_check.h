@@ -8,6 +8,7 @@
 // nothing. No name ever becomes part of a find or filter expression.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace platform {
@@ -23,6 +24,8 @@ enum class CheckKeys {
 
 // The result every row brings from its import and gets again at the start of a check.
 QString initialResult(CheckKeys keys);
+// Every result a check of these keys writes.
+QStringList checkResults(CheckKeys keys);
 
 struct CheckOutcome {
   qsizetype setAside1 = 0;   // rows of list 1 moved to its duplicate list

@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -155,8 +157,16 @@ void DataWindow::applyZoom() {
   const int rowPx = std::max(8, QFontMetrics(f).height() + 6);
   view_->verticalHeader()->setDefaultSectionSize(rowPx);
   view_->verticalHeader()->setMinimumSectionSize(std::min(rowPx, 8));
-  for (int i = 0; i < columnCount(); ++i)
-    view_->setColumnWidth(i, std::max(4, unitsToPxX(columnDef(i + 1).width) * zoom_ / 100));
+  const QFontMetrics metrics(f);
+  // What a cell needs beside its text: the delegate's margin on either side and the grid line.
+  const int margins = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) +
+                      (view_->showGrid() ? 1 : 0);
+  for (int i = 0; i < columnCount(); ++i) {
+    const ColumnDef& def = columnDef(i + 1);
+    int px = std::max(4, unitsToPxX(def.width) * zoom_ / 100);
+    for (const QString& value : def.fits) px = std::max(px, metrics.horizontalAdvance(value) + margins);
+    view_->setColumnWidth(i, px);
+  }
 }
 
 void DataWindow::setFooter(std::function<QString(const DataWindow&)> text) {

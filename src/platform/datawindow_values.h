@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <variant>
 
@@ -20,7 +21,14 @@ struct ColumnDef {
   int width = 300; // layout units
   int limit = 0;   // most characters a String cell takes (0: no limit)
   bool editable = false;
+  // The values that must show whole, for a column whose values come from a fixed set or
+  // are numbers below a bound: it is never narrower than the widest of them in the
+  // grid's font, whatever its width in units.
+  QStringList fits = {};
 };
+
+// The largest row or sequence number a grid shows whole: a workbook's last row.
+inline const QString kWidestRowNumber = QStringLiteral("9999999");
 
 // A value handed to SetItem or to a predicate. monostate is null.
 using CellValue = std::variant<std::monostate, QString, qint64, double, QDateTime>;

@@ -4,10 +4,13 @@
 #include <QKeyEvent>
 
 #include "platform/clock.h"
+#include "platform/edit_modified.h"
 
 namespace platform {
 
 EscMonitor::EscMonitor(QWidget* window) : window_(window) {
+  // Filters installed later are asked first: this one must come before the accelerators'.
+  watchAccelerators();
   if (qApp) qApp->installEventFilter(this);
 }
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QShowEvent>
 
 #include "platform/layout.h"
 
@@ -126,6 +127,12 @@ ResponseBase::ResponseBase(const QString& name, const QString& title, QSize desi
                  Qt::WindowCloseButtonHint);
   setWindowTitle(oneLineTitle(title));
   resize(unitsToPxX(designUnits.width()), unitsToPxY(designUnits.height()));
+}
+
+void ResponseBase::showEvent(QShowEvent* e) {
+  // The design size, or what the laid-out controls need when that is more.
+  if (minimumSize() != maximumSize()) setFixedSize(size().expandedTo(minimumSizeHint()));
+  QDialog::showEvent(e);
 }
 
 void ResponseBase::done(int r) {

@@ -70,6 +70,11 @@ class ResponseBase : public QDialog {
   bool isFinished() const { return finished_; }
   void done(int r) override;
 
+ protected:
+  // The size is fixed as the window is first shown, once its controls are laid out: a
+  // window manager then offers no maximise and no stretching.
+  void showEvent(QShowEvent* e) override;
+
  private:
   bool finished_ = false;
 };

@@ -54,8 +54,9 @@ void w_config::f_xs() {
 }
 
 void w_config::cb_4_clicked() {
-  const platform::FileChoice c = Services::dialogs().GetFileSaveName(
-      QStringLiteral("选择文件"), QStringLiteral("exe"), QStringLiteral("调用的压缩程序(*.exe),*.exe"));
+  // Programs here carry no ".exe": an existing file of any name is opened, nothing added.
+  const platform::FileChoice c = Services::dialogs().GetFileOpenName(
+      QStringLiteral("选择文件"), QString(), QStringLiteral("调用的压缩程序,*"));
   if (c.rc == 1) sle_2->setText(c.path);
 }
 

@@ -371,7 +371,9 @@ void setupDcbaseGrid(platform::DataWindow& dw) {
   dw.SetTransObject(platform::sqlca());
   dw.setSelect(QStringLiteral("select base0.table_name , bases1.column_nam , bases1.data_type , bases1.data_lengt , "
                               "base0.purpose from base0 , bases1 where ") +
-               dictionaryConditions());
+               dictionaryConditions() +
+               // SQLite's own order, on every engine: the tables, then their columns, as imported.
+               QStringLiteral(" order by base0.rowid , bases1.rowid"));
 }
 
 qint64 retrieveDcbase(platform::DataWindow& dw, const DictionaryFilter& f) { return dw.Retrieve(dictionaryArguments(f)); }

@@ -17,14 +17,17 @@ void w_dcbase::showEvent(QShowEvent* e) {
   platform::SheetWindow::showEvent(e);
   if (placed_) return;
   placed_ = true;
-  fillWorkspace();
+  // Once the frame is done showing the sheet: it gives a sheet its design size after the
+  // show, which would undo a place taken now.
+  QMetaObject::invokeMethod(this, &w_dcbase::fillWorkspace, Qt::QueuedConnection);
 }
 
 void w_dcbase::fillWorkspace() {
   auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
   if (!sub || !sub->mdiArea()) return;  // not a sheet of the frame
-  const QWidget* area = sub->mdiArea()->viewport();
-  sub->setGeometry(0, 0, area->width(), std::max(0, area->height() - platform::unitsToPxY(50)));
+  // The whole client area, as the other sheets fill it: the status line lies outside the
+  // area here, so any room kept free at the bottom would show as a bare strip.
+  sub->setGeometry(sub->mdiArea()->viewport()->rect());
 }
 
 void w_dcbase::cb_1_clicked() {

@@ -1,5 +1,5 @@
-// The saved check results give the same rows on SQLite and on PostgreSQL: the result
-// sheet's query by tag, day and LIKE patterns, and the writers.
+// The saved check results give the same rows on SQLite and on PostgreSQL, in the same
+// order: the result sheet's query by tag, day and LIKE patterns, and the writers.
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,6 @@ class Htt1OnEngine : public EngineTest {
 QString numbers(const platform::DataWindow& dw) {
   QStringList out;
   for (qsizetype r = 1; r <= dw.RowCount(); ++r) out << QString::number(*dw.GetItemNumber(r, "bh"));
-  out.sort();
   return out.join(u' ');
 }
 
@@ -53,6 +52,10 @@ TEST_P(Htt1OnEngine, QueryMatchesPatternsWithoutCaseAndDaysWhole) {
       {0, 9, {2024, 2, 29}, {2024, 2, 29}, "%", "%", "1 2 3"},
       {0, 9, {2024, 3, 2}, {2024, 3, 9}, "%", "%", ""},
   };
+  // A record with a note written after it was saved still comes in its number's place
+  // (a server puts a changed row at the end of what it reads).
+  ASSERT_TRUE(updateNote(1, "改过").ok);
+  ASSERT_TRUE(updateNote(3, "改过").ok);
   platform::DataWindow dw;
   setupHtmdcx(dw);
   for (const Case& c : cases) {

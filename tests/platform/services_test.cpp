@@ -7,9 +7,11 @@
 
 #include "harness.h"
 #include "platform/dialogs.h"
+#include "platform/edit_modified.h"
 #include "platform/esc_monitor.h"
 #include "platform/layout.h"
 #include "platform/window.h"
+#include "wiring.h"
 
 using namespace platform;
 
@@ -73,6 +75,27 @@ TEST(EscMonitor, LatchesEscAndSwallowsInputToTheWindow) {
   QKeyEvent escKey(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(edit, &escKey);
   EXPECT_TRUE(esc.pressed());
+}
+
+// A button's accelerator moves the focus out of a watched edit before the click; during
+// a run the Esc watch still swallows it, whichever of the two was set up first.
+TEST(EscMonitor, SwallowsAnAcceleratorBesideAWatchedEdit) {
+  QWidget window;
+  auto* edit = new QLineEdit(&window);
+  auto* button = new QPushButton(QStringLiteral("确定(&Y)"), &window);
+  int clicks = 0, checks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  window.show();
+  QApplication::setActiveWindow(&window);
+  edit->setFocus();
+  EscMonitor esc(&window);
+  onModified(edit, [&](bool) { ++checks; });
+  edit->setText(QStringLiteral("x"));
+  emit edit->textEdited(edit->text());
+  harness::systemKey(&window, Qt::Key_Y, Qt::AltModifier);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(checks, 0);
+  EXPECT_EQ(QApplication::focusWidget(), edit);
 }
 
 TEST(EscMonitor, InputFlowsAgainAfterTheRun) {

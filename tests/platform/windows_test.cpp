@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include "harness.h"
@@ -146,6 +147,44 @@ TEST(WindowLifetime, AClosedResponseWindowIsGoneAtOnce) {
     EXPECT_EQ(openWindow("w_resp"), nullptr);
   });
   EXPECT_EQ(openResponse<w_resp>(), std::nullopt);
+}
+
+// A window manager offers maximise, and lets the user stretch a window, unless the
+// window's least and greatest sizes are the same: a modal window keeps its design size,
+// or the size its controls need where that is more.
+TEST(ResponseWindows, KeepTheirSizeWhenShown) {
+  struct Case {
+    const char* name;
+    QSize contentMinimum;  // what a laid-out control needs; empty: no layout
+    QSize expected;        // in pixels; the design is 600 x 300 units, 131 x 75 pixels
+  } cases[] = {
+      {"design size", {}, {131, 75}},
+      {"controls fit", {50, 20}, {131, 75}},
+      {"controls need more", {50, 200}, {131, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::dialogs().answerModal([&](QDialog* d) {
+      EXPECT_EQ(d->size(), c.expected);
+      EXPECT_EQ(d->minimumSize(), d->maximumSize());
+      ASSERT_TRUE(d->windowHandle());
+      EXPECT_EQ(d->windowHandle()->minimumSize(), d->windowHandle()->maximumSize());
+      EXPECT_FALSE(d->windowFlags() & Qt::WindowMaximizeButtonHint);
+      d->resize(c.expected * 2);
+      EXPECT_EQ(d->size(), c.expected);
+      d->reject();
+    });
+    struct w_laid : w_resp {
+      explicit w_laid(QSize minimum) {
+        if (minimum.isEmpty()) return;
+        auto* filler = makeControl<QWidget>(this, "filler");
+        filler->setMinimumSize(minimum);
+        (new QVBoxLayout(this))->addWidget(filler);
+        layout()->setContentsMargins(0, 0, 0, 0);
+      }
+    };
+    openResponse<w_laid>(c.contentMinimum);
+  }
 }
 
 TEST(PopupWindows, BelongToTheFrameAndHideAndReturnWithIt) {

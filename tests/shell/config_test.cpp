@@ -1,9 +1,14 @@
+#include <QApplication>
 #include <QFile>
+#include <QPointer>
 
 #include "platform/autostart.h"
+#include "platform/datawindow.h"
+#include "platform/dialogs.h"
 #include "platform/profile.h"
 #include "shell/w_config.h"
 #include "shell_fixture.h"
+#include "timed_batch/w_ysbf.h"
 
 using namespace shell;
 using platform::globals;
@@ -155,12 +160,47 @@ TEST_F(ConfigTest, BrowseKeepsTheTextWhenCancelled) {
   w_config w;
   w.onOpen();
   w.sle_2->setText("7zz");
-  harness::dialogs().answerSave(QString());
+  harness::dialogs().answerOpen(QString());
   w.cb_4_clicked();
   EXPECT_EQ(w.sle_2->text(), "7zz");
-  harness::dialogs().answerSave("/opt/rar/rar");
+  harness::dialogs().answerOpen("/opt/rar/rar");
   w.cb_4_clicked();
   EXPECT_EQ(w.sle_2->text(), "/opt/rar/rar");
+}
+
+// The archiver is a program without ".exe" here: the one picked is saved as it is and is
+// what the next archive runs.
+TEST_F(ConfigTest, TheArchiverPickedRunsTheNextArchive) {
+  auto* w = new w_config;
+  w->onOpen();
+  w->show();
+  harness::dialogs().answerOpen("/usr/bin/7zz");
+  w->cb_4_clicked();
+  ASSERT_EQ(harness::dialogs().shown().size(), 1u);
+  const auto& shown = harness::dialogs().shown().front();
+  EXPECT_EQ(shown.kind, platform::fakes::ShownDialog::OpenFile);
+  EXPECT_EQ(shown.title, "选择文件");
+  // Every file is offered, under a description that names no ".exe".
+  EXPECT_EQ(platform::toQtFilter(shown.text), "调用的压缩程序 (*)");
+  EXPECT_EQ(w->sle_2->text(), "/usr/bin/7zz");
+  w->cb_1_clicked();
+  EXPECT_EQ(key("other", "Pfile"), "/usr/bin/7zz");
+  delete w;
+
+  harness::dialogs().clear();
+  const QString source = path("a.txt");
+  harness::writeFile(source);
+  QPointer<timed_batch::w_ysbf> batch = platform::open<timed_batch::w_ysbf>();
+  batch->dw_1->SetItem(batch->dw_1->InsertRow(0), "filey", source);
+  harness::dialogs().answerSave(path("out.zip"));
+  harness::processes().answerExit(0);
+  batch->cb_22_clicked();
+  EXPECT_EQ(harness::dialogs().boxes(), QStringList{"提示|成功"});
+  ASSERT_EQ(harness::processes().calls().size(), 1u);
+  EXPECT_EQ(harness::processes().calls().front().program, "/usr/bin/7zz");
+  batch->xhjs = true;
+  batch->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(Autostart, ExecQuoting) {

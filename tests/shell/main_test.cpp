@@ -159,6 +159,21 @@ TEST_F(MainTest, ASheetOpensAtItsDesignSize) {
   EXPECT_EQ(w->size(), QSize(platform::unitsToPxX(3600), platform::unitsToPxY(2200)));
 }
 
+// The export list fills the frame's client area to its bottom edge, and its controls
+// fill the sheet: no bare strip stands below it.
+TEST_F(MainTest, TheExportSheetFillsTheClientArea) {
+  open();
+  frame->resize(1366, 768);
+  item("m_业务表导入")->trigger();
+  QWidget* w = platform::openWindow("w_dcbase");
+  ASSERT_TRUE(w);
+  auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+  ASSERT_TRUE(sub);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(sub->geometry(), frame->mdi_1->viewport()->rect());
+  EXPECT_EQ(w->geometry(), sub->contentsRect());
+}
+
 TEST_F(MainTest, ClosingASheetFreesItsPlace) {
   open();
   item("m_数据核对0")->trigger();

@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QKeyEvent>
+#include <functional>
+#include <memory>
 
 #include "platform/odbc_source.h"
 #include "shell/w_chpwd.h"
@@ -7,6 +9,7 @@
 #include "shell/w_chpwd2.h"
 #include "shell/w_main.h"
 #include "shell_fixture.h"
+#include "wiring.h"
 
 using namespace shell;
 using platform::globals;
@@ -197,4 +200,50 @@ TEST_F(PasswordTest, UserPairIsComparedWhenLeft) {
   EXPECT_EQ(w.focusWidget(), w.sle_2);
   leave(w.sle_2, "a");
   EXPECT_EQ(w.focusWidget(), w.sle_newpw);
+}
+
+// Typed as a user types it: a first entry, Tab, a second entry that differs, Alt+Y. The
+// button takes the focus before its script runs, so the second edit's check has shown
+// its box and had it answered before the button's first box opens.
+TEST_F(PasswordTest, AcceleratorAfterAMismatchShowsOneBoxAtATime) {
+  globals().g_fhmm = "right";
+  struct Case {
+    const char* name;
+    std::function<QDialog*()> make;
+    QStringList boxes;
+  } cases[] = {
+      {"return password asked", [] { return new w_chpwd2; },
+       {"错误|前后密码不一致，请重输", "提示|密码输入错误，请重新输入。"}},
+      {"return password set", [] { return new w_chpwd1; },
+       {"错误|前后密码不一致，请重输", "错误|前后新密码不一致，请重输"}},
+      {"account", [] { return new w_chpwd; }, {"错误|前后用户不一致，请重输", "提示|用户名或密码不能为空"}},
+  };
+  auto& d = harness::dialogs();
+  std::vector<int> beneath;
+  // A box takes the focus from the window while it is up, and gives it back when answered.
+  d.whileShown = [&] {
+    beneath.push_back(d.openNow() - 1);
+    QWidget* active = QApplication::activeWindow();
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(active);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d.clear();
+    beneath.clear();
+    const std::unique_ptr<QDialog> w(c.make());
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_EQ(QApplication::activeWindow(), w.get());
+    QWidget* first = w->findChild<QWidget*>(w->findChild<QWidget*>("sle_1") ? "sle_1" : "sle_newpw");
+    first->setFocus();
+    harness::systemType(w.get(), "wrong");
+    harness::systemKey(w.get(), Qt::Key_Tab);
+    harness::systemType(w.get(), "other");
+    harness::systemKey(w.get(), Qt::Key_Y, Qt::AltModifier);
+    EXPECT_EQ(d.boxes(), c.boxes);
+    EXPECT_EQ(beneath, std::vector<int>(c.boxes.size(), 0));
+    EXPECT_EQ(d.openNow(), 0);
+  }
+  d.whileShown = nullptr;
 }

@@ -236,8 +236,8 @@ class ConfigWiring : public ShellTest, public ::testing::WithParamInterface<Wire
 const Wire<w_config> kConfig[] = {
     {"cb_1", nullptr, click(&w_config::cb_1), nullptr, "box:提示|保存成功。"},
     {"cb_3", nullptr, click(&w_config::cb_3), nullptr, "box:提示|ini文件恢复成功。"},
-    {"cb_4", [](w_config&) { harness::dialogs().answerSave({}); }, click(&w_config::cb_4), nullptr,
-     "save:选择文件"},
+    {"cb_4", [](w_config&) { harness::dialogs().answerOpen({}); }, click(&w_config::cb_4), nullptr,
+     "open:选择文件"},
     {"cb_2", nullptr, click(&w_config::cb_2), [](w_config& w) { return closedOrOpen(w); }, "closed"},
 };
 

@@ -97,6 +97,28 @@ TEST_F(DictionaryDb, ExportListsEveryDescribedColumnWithItsTable) {
   EXPECT_EQ(column(dw, "column_nam"), "AGE NAME");
 }
 
+// The export list comes in the order of the import, in a database made from the schema as
+// in one whose tables were made by hand.
+TEST_F(DictionaryDb, ExportListKeepsTheImportOrderInOldAndNewDatabases) {
+  for (bool old : {false, true}) {
+    SCOPED_TRACE(old ? "tables made by hand" : "schema");
+    platform::sqlca().disconnect();
+    sqlite("delete from base0; delete from bases1;");
+    if (old)
+      sqlite("drop table base0; drop table bases1;"
+             "create table base0 (table_name varchar(30) collate nocase, purpose varchar(50));"
+             "create table bases1 (table_name varchar(30) collate nocase, column_nam varchar(30) collate nocase,"
+             " data_type varchar(20), data_lengt integer);");
+    fill();
+    connect();
+    ASSERT_TRUE(sql_library::updateTablePurpose("t_user", "新用途").ok);
+    platform::DataWindow dw;
+    sql_library::setupDcbaseGrid(dw);
+    EXPECT_EQ(sql_library::retrieveDcbase(dw, sql_library::dictionaryFilter("", "", "", "")), 7);
+    EXPECT_EQ(column(dw, "column_nam"), "NAME ID AGE XCOL ONECOL ORDER_ID USER_ID");
+  }
+}
+
 TEST_F(DictionaryDb, PurposeUpdateSaysWhetherATableWasThere) {
   fill();
   connect();

@@ -133,6 +133,20 @@ TEST_P(StoreOnEngine, DictionaryJoinsAndFiltersTableNamesWithoutCase) {
   EXPECT_EQ(updateTablePurpose("nosuch", "x").error, "记录不存在");
 }
 
+// The export list shows the tables as they were described and each table's columns as
+// they were added, on both engines, also once a table's purpose has been changed (a
+// server reads a changed row last) and after a later import added a column.
+TEST_P(StoreOnEngine, ExportListKeepsTheImportOrder) {
+  ASSERT_TRUE(updateTablePurpose("t_user", "新用途").ok);
+  ASSERT_TRUE(importDescriptions({{QString("t1user"), QString("TWOCOL"), QString("CHAR"), 2, {}}}).ok);
+  ASSERT_TRUE(updateTablePurpose("T1USER", "改过").ok);
+  platform::DataWindow dw;
+  setupDcbaseGrid(dw);
+  ASSERT_GE(retrieveDcbase(dw, dictionaryFilter("", "", "", "")), 0) << platform::sqlca().SQLErrText.toStdString();
+  EXPECT_EQ(column(dw, "table_name"), "T_USER T_USER T_USER TXUSER T1USER T1USER ABC_ORDER ABC_ORDER");
+  EXPECT_EQ(column(dw, "column_nam"), "NAME id AGE XCOL ONECOL TWOCOL ORDER_ID USER_ID");
+}
+
 TEST_P(StoreOnEngine, DictionaryImportStoresAnyLengthAndNoColumnTwice) {
   const QString longName = QString(300, u'n'), longType = QString(25, u't'), longPurpose = QString(70, u'用');
   const DictionaryResult r = importDescriptions({{QString("abc_order"), QString("order_id"), QString("NUMBER"), 12, {}},

@@ -70,7 +70,8 @@ TEST_F(DcbaseWindow, AFailedQuerySaysWhy) {
   EXPECT_TRUE(harness::dialogs().boxes().front().startsWith("查询失败|出错信息:"));
 }
 
-// As a sheet of the frame it fills the client area less a strip at the bottom.
+// As a sheet of the frame it fills the client area, to its bottom edge, and the sheet fills
+// its sub-window.
 TEST(DcbaseSheet, FillsTheFramesClientArea) {
   QMdiArea area;
   area.resize(900, 640);
@@ -79,6 +80,7 @@ TEST(DcbaseSheet, FillsTheFramesClientArea) {
   QMdiSubWindow* sub = area.addSubWindow(w);
   sub->move(40, 40);
   sub->show();
-  EXPECT_EQ(sub->geometry(),
-            QRect(0, 0, area.viewport()->width(), area.viewport()->height() - platform::unitsToPxY(50)));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(sub->geometry(), area.viewport()->rect());
+  EXPECT_EQ(w->geometry(), sub->contentsRect());
 }

@@ -13,11 +13,16 @@
 #include <QMouseEvent>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <ostream>
 #include <string>
 
 #include "harness.h"
+
+// Qt's own entry for keys from the window system, as its test library uses it.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
 
 namespace harness {
 
@@ -94,6 +99,22 @@ inline void keyPress(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoMod
   QApplication::sendEvent(w, &press);
   QKeyEvent release(QEvent::KeyRelease, key, mods, text);
   QApplication::sendEvent(w, &release);
+}
+
+// A key as the window system hands it to the active window, so that Qt resolves it as it
+// does a user's: an accelerator (Alt+letter) clicks its button, Tab moves the focus,
+// other keys go to the control with the focus. The window must be shown and active.
+inline void systemKey(QWidget* window, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                      const QString& text = QString()) {
+  QWindow* handle = window->window()->windowHandle();
+  ASSERT_NE(handle, nullptr) << "the window is not shown";
+  for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+    qt_handleKeyEvent(handle, type, key, mods, text, false, 1);
+}
+
+// Typing text as the window system hands it over, character by character.
+inline void systemType(QWidget* window, const QString& text) {
+  for (QChar c : text) systemKey(window, c.toUpper().unicode(), Qt::NoModifier, QString(c));
 }
 
 // Typing text into a control, character by character.

@@ -59,12 +59,14 @@ bool FakeDialogs::take(ShownDialog::Kind kind, Answer* out, const QString& what)
 
 void FakeDialogs::record(ShownDialog shown, const DialogOwner& owner) {
   shown.owner = owner.widget();
+  shown.beneath = open_ - 1;
   shown_.push_back(std::move(shown));
   if (whileShown) whileShown();
 }
 
 int FakeDialogs::MessageBox(const QString& title, const QString& text, Icon icon,
                             Buttons buttons, int defaultButton) {
+  const Opened opened(open_);
   const DialogOwner owner;
   record({ShownDialog::Box, title, text, icon, buttons}, owner);
   // A box with only OK has one possible answer; it needs no script.
@@ -76,6 +78,7 @@ int FakeDialogs::MessageBox(const QString& title, const QString& text, Icon icon
 }
 
 int FakeDialogs::GetFolder(const QString& title, QString& folder) {
+  const Opened opened(open_);
   const DialogOwner owner;
   record({ShownDialog::Folder, title, {}, Icon::None, Buttons::OK}, owner);
   Answer a;
@@ -86,6 +89,7 @@ int FakeDialogs::GetFolder(const QString& title, QString& folder) {
 
 FileChoice FakeDialogs::GetFileOpenName(const QString& title, const QString&,
                                         const QString& filter, const QString&) {
+  const Opened opened(open_);
   const DialogOwner owner;
   record({ShownDialog::OpenFile, title, filter, Icon::None, Buttons::OK}, owner);
   Answer a;
@@ -95,6 +99,7 @@ FileChoice FakeDialogs::GetFileOpenName(const QString& title, const QString&,
 
 FileChoice FakeDialogs::GetFileSaveName(const QString& title, const QString&,
                                         const QString& filter, const QString&) {
+  const Opened opened(open_);
   const DialogOwner owner;
   record({ShownDialog::SaveFile, title, filter, Icon::None, Buttons::OK}, owner);
   Answer a;
@@ -108,6 +113,7 @@ FileChoice FakeDialogs::GetFileSaveName(const QString& title, const QString&,
 }
 
 void FakeDialogs::runModal(QDialog* dialog) {
+  const Opened opened(open_);
   const DialogOwner owner;
   record({ShownDialog::Modal, dialog->windowTitle(), dialog->objectName(), Icon::None, Buttons::OK},
          owner);

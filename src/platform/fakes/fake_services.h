@@ -23,6 +23,7 @@ struct ShownDialog {
   Icon icon = Icon::Information;
   Buttons buttons = Buttons::OK;
   QWidget* owner = nullptr;  // the window the dialog belonged to
+  int beneath = 0;           // dialogs already open when this one showed
 };
 
 class FakeDialogs final : public Dialogs {
@@ -43,6 +44,8 @@ class FakeDialogs final : public Dialogs {
   // "title|text" of every message box, in order.
   QStringList boxes() const;
   bool hasUnusedAnswers() const { return !answers_.empty(); }
+  // How many dialogs are open at this moment (asked for and not yet answered).
+  int openNow() const { return open_; }
   // Runs while each dialog is up, e.g. to move the focus as a window manager does when a
   // dialog closes.
   std::function<void()> whileShown;
@@ -68,9 +71,19 @@ class FakeDialogs final : public Dialogs {
   bool take(ShownDialog::Kind kind, Answer* out, const QString& what);
   void record(ShownDialog shown, const DialogOwner& owner);
 
+  // Counts a dialog as open for as long as its call lasts.
+  struct Opened {
+    explicit Opened(int& n) : n_(n) { ++n_; }
+    ~Opened() { --n_; }
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+    int& n_;
+  };
+
   FailureHandler onFailure_;
   std::deque<Answer> answers_;
   std::vector<ShownDialog> shown_;
+  int open_ = 0;
 };
 
 // A clock that stands still until the test moves it.
