@@ -1,6 +1,7 @@
 // The renaming window acts on exactly the file a row lists: a name the folder scan read
-// keeps its blanks in the run, as source and as target, and in the deletion, a GBK name reaches its own file and
-// no other that shows alike, and a FIFO in a pasted list hangs nothing.
+// keeps its blanks in the run (as source and as target) and in the deletion, a GBK name
+// reaches its own file and no other that shows alike, and a FIFO in a pasted list hangs
+// nothing.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
