@@ -131,6 +131,10 @@ std::vector<std::optional<QString>> previewNames(const std::vector<PreviewRow>& 
       --remaining;  // dropped: it takes no counter value
       continue;
     }
+    if (op == NameOp::KeepSourceName && rows[i].sourceAsItStands) {
+      out[i] = rows[i].filey.value_or(QString());
+      continue;
+    }
     const bool source = fromSource || op == NameOp::KeepSourceName;
     const QString basis = platform::Trim(source ? rows[i].filey.value_or(QString())
                                                 : rows[i].filen.value_or(QString()));

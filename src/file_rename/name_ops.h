@@ -72,6 +72,9 @@ QString applyNameOp(NameOp op, const QString& basis, const NameOpParams& p, qint
 struct PreviewRow {
   std::optional<QString> filey;
   std::optional<QString> filen;
+  // `filey` names the row's file exactly as it stands (a name read from disk): operation 8
+  // then keeps the name with its blanks, as the run takes it.
+  bool sourceAsItStands = false;
 };
 
 // The preview pass over the shown rows in their order. `fromSource` is "按源文件名操作".

@@ -26,10 +26,15 @@ class Run {
   explicit Run(const RunOptions& o) : options_(o) {}
 
   // The values as the grid holds them: names read from disk are used exactly as they
-  // stand there, typed or imported ones lose their outer blanks.
+  // stand there, typed or imported ones lose their outer blanks. A target name that is
+  // the source's own name as it stands on disk keeps it too: the copy of " a.txt" is
+  // " a.txt", never "a.txt" (which may be another listed file's target).
   RowResult row(QString ypath, QString filey, QString filen, QString npath) {
+    const QString listed = filey;
     platform::asListed(&ypath, &filey);
+    const bool diskName = filen == listed && filey == listed;
     platform::asListed(&npath, &filen);
+    if (diskName) filen = listed;
 
     const QString source = platform::joinPath(ypath, filey);
     const QString target = platform::joinPath(npath, filen);

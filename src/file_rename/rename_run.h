@@ -29,7 +29,8 @@ QString resultWord(RowResult r);
 
 // One shown row of the grid as the run reads it. A value is used exactly as it stands
 // when it names an existing file or folder that way; otherwise its outer blanks go, as
-// for any typed or imported name. Names that are not UTF-8 on disk are shown decoded as
+// for any typed or imported name. A target name that is the source name so found is
+// that name too, blanks and all. Names that are not UTF-8 on disk are shown decoded as
 // GB18030 and still reach exactly the file they list.
 struct RunRow {
   std::optional<QString> ypath;  // source folder, with a trailing "/"

@@ -180,9 +180,13 @@ void w_frn::cb_5_clicked() {
 
   std::vector<PreviewRow> input;
   input.reserve(static_cast<size_t>(rows));
-  for (qsizetype r = 1; r <= rows; ++r)
-    input.push_back({dw_1->GetItemString(r, QStringLiteral("filey")),
-                     dw_1->GetItemString(r, QStringLiteral("filen"))});
+  for (qsizetype r = 1; r <= rows; ++r) {
+    const std::optional<QString> filey = dw_1->GetItemString(r, QStringLiteral("filey"));
+    QString folder = dw_1->GetItemString(r, QStringLiteral("ypath")).value_or(QString());
+    QString name = filey.value_or(QString());
+    platform::asListed(&folder, &name);
+    input.push_back({filey, dw_1->GetItemString(r, QStringLiteral("filen")), filey && name == *filey});
+  }
   const auto names = previewNames(input, op, params, fromSource);
 
   vpb_1->setMaximum(static_cast<int>(std::min<qsizetype>(rows, INT_MAX)));

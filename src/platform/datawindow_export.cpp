@@ -17,8 +17,12 @@ using grid_detail::Column;
 
 namespace {
 
+// A text whose first character is U+FEFF would be read back as starting with a byte
+// order mark and lose it; in quotes it is a cell's own character.
+bool startsWithFeff(QStringView s) { return !s.isEmpty() && s.front() == QChar(0xFEFF); }
+
 QString csvField(const QString& s) {
-  if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) &&
+  if (!startsWithFeff(s) && !s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) &&
       !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')))
     return s;
   QString q = s;
@@ -44,11 +48,12 @@ QString GridData::exportText(bool headings) const {
     for (qsizetype id : rows) size += col.text[id].size();
   }
   out.reserve(size + qsizetype(rows.size()) * ncol + 1024);
-  // A tab or line break inside a value would start another field or row, and a leading
-  // quote would be taken for quoting: such a value goes in quotes, its quotes doubled, as
-  // spreadsheet programs write it and every text import reads it back.
+  // A tab or line break inside a value would start another field or row, a leading
+  // quote would be taken for quoting and a leading U+FEFF for a byte order mark: such a
+  // value goes in quotes, its quotes doubled, as spreadsheet programs write it and every
+  // text import reads it back.
   const auto put = [&out](QStringView v) {
-    bool quote = !v.isEmpty() && v.front() == QLatin1Char('"');
+    bool quote = !v.isEmpty() && (v.front() == QLatin1Char('"') || startsWithFeff(v));
     for (qsizetype i = 0; i < v.size() && !quote; ++i) {
       const char16_t ch = v[i].unicode();
       quote = ch < 0x20 && (ch == u'\t' || ch == u'\n' || ch == u'\r');

@@ -234,11 +234,14 @@ std::optional<qsizetype> GridData::importLargeFile(QFile& f, qint64 from, bool r
       for (size_t k = 0; k < parts.size(); ++k)
         pool.emplace_back([&, k] {
           QString text;
+          // A piece that begins with U+FEFF begins with a cell's own character: the
+          // file's mark, if any, was passed over before the first round.
+          constexpr auto keepFeff = QStringDecoder::Flag::ConvertInitialBom;
           if (gb) {
-            QStringDecoder dec("GB18030");
+            QStringDecoder dec("GB18030", keepFeff);
             text = dec.decode(parts[k]);
           } else {
-            QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | keepFeff);
             text = dec.decode(parts[k]);
             bad[k] = dec.hasError();
           }
@@ -316,8 +319,11 @@ qsizetype GridData::ImportFile(const QString& path, qsizetype startLine, bool re
       importError_ = {ImportError::CannotRead, 0, 0, path};
       return -8;
     }
-    const qint64 bom = f.peek(3) == "\xEF\xBB\xBF" ? 3 : 0;
-    if (!csv && startLine <= 1 && f.size() - bom >= (4 << 20)) {
+    const QByteArray head = f.peek(3);
+    const qint64 bom = head == "\xEF\xBB\xBF" ? 3 : 0;
+    // UTF-16 has line feed bytes inside characters, so its text is read whole.
+    const bool utf16 = head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
+    if (!csv && !utf16 && startLine <= 1 && f.size() - bom >= (4 << 20)) {
       importError_ = ImportError();
       if (const std::optional<qsizetype> r = importLargeFile(f, bom, replace)) return *r;
       // A double quote somewhere: the text is read whole.
@@ -326,15 +332,12 @@ qsizetype GridData::ImportFile(const QString& path, qsizetype startLine, bool re
         return -8;
       }
     }
-    QByteArray bytes = f.readAll();
+    const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
       importError_ = {ImportError::CannotRead, 0, 0, path};
       return -8;
     }
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    text = utf8.decode(bytes);
-    if (utf8.hasError()) text = decodeText(bytes);
+    text = decodeText(bytes);
   }
   if (!csv) return ImportString(text, startLine, replace);
   if (text.isEmpty()) {

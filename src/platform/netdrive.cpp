@@ -198,6 +198,11 @@ bool forgetLink(const Roots& roots, const QByteArray& link) {
   return writeRecord(roots, standingEntriesBut(roots, link));
 }
 
+bool reachesMounts(const Roots& roots, const QByteArray& link) {
+  const std::optional<QByteArray> target = linkIdOf(link) ? readLink(link) : std::nullopt;
+  return target && target->startsWith(roots.mounts + '/');
+}
+
 bool otherLinkOfOursReaches(const Roots& roots, const QByteArray& mount,
                             const QByteArray& except) {
   for (const Entry& e : readRecord(roots)) {
@@ -208,7 +213,7 @@ bool otherLinkOfOursReaches(const Roots& roots, const QByteArray& mount,
   return false;
 }
 
-bool fileOpenBelow(const QByteArray& proc, const QByteArray& folder) {
+bool inUseBelow(const QByteArray& proc, const QByteArray& folder) {
   const Dir processes = openDir(proc);
   if (!processes) return false;
   const uid_t me = ::geteuid();
@@ -216,9 +221,16 @@ bool fileOpenBelow(const QByteArray& proc, const QByteArray& folder) {
     const QByteArray pid(p->d_name);
     if (pid.isEmpty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;
-    const QByteArray fdFolder = proc + '/' + pid + "/fd";
+    const QByteArray process = proc + '/' + pid;
     struct stat st;
-    if (::stat((proc + '/' + pid).constData(), &st) != 0 || st.st_uid != me) continue;
+    if (::stat(process.constData(), &st) != 0 || st.st_uid != me) continue;
+    // A process working in a folder of the share (or confined below it) uses it as
+    // surely as one with a file open there: its "ls ." would fail once it is gone.
+    for (const char* place : {"/cwd", "/root"}) {
+      const std::optional<QByteArray> at = readLink(process + place);
+      if (at && isBelow(*at, folder)) return true;
+    }
+    const QByteArray fdFolder = process + "/fd";
     const Dir fds = openDir(fdFolder);
     if (!fds) continue;
     while (const dirent* f = ::readdir(fds.get())) {
@@ -291,18 +303,26 @@ class GvfsNetDrive final : public NetDrive {
   }
 
   bool unmap(const QString& localFolder) override {
+    refusal_.clear();
     if (!gvfs::isDriveFolder(localFolder)) return false;
     const auto link = diskPath(folderValue(localFolder));
     if (!link) return false;
     // Only a link this program made is undone; a folder or a link of the user's stays.
     const gvfs::LinkView view = gvfs::lookAt(roots_, *link);
     if (view.standing == gvfs::Standing::OursStale) return removeLink(*link);
-    if (view.standing != gvfs::Standing::Ours) return false;
+    if (view.standing != gvfs::Standing::Ours) {
+      // A link to a share that the record does not name may be ours all the same, its
+      // record lost or damaged: the user learns which link it is and can remove it.
+      if (gvfs::reachesMounts(roots_, *link))
+        refusal_ = QStringLiteral("无法确认“") + folderValue(localFolder) +
+                   QStringLiteral("”是本程序建立的链接，未断开。如不再需要，请手工删除该链接。");
+      return false;
+    }
     // Another drive folder of ours still reaches the share: only this link goes.
     if (gvfs::otherLinkOfOursReaches(roots_, view.mount, *link)) return removeLink(*link);
     // Unmounting under an open file loses what is being written: like the desktop's
     // call without force, it fails while a file there is open.
-    if (gvfs::fileOpenBelow(roots_.proc, view.mount)) return false;
+    if (gvfs::inUseBelow(roots_.proc, view.mount)) return false;
     // GVfs takes a path inside its mounts for the share mounted there.
     if (!gio({QStringLiteral("mount"), QStringLiteral("-u"), fileNameText(view.mount)}).succeeded())
       return false;
@@ -343,8 +363,11 @@ class GvfsNetDrive final : public NetDrive {
     return ::unlink(link.constData()) == 0 && gvfs::forgetLink(roots_, link);
   }
 
+  QString refusal() const override { return refusal_; }
+
   ProcessRunner* runner_;
   gvfs::Roots roots_;
+  QString refusal_;
 };
 
 }  // namespace

@@ -23,8 +23,12 @@ class NetDrive {
   virtual bool map(const QString& share, const QString& user, const QString& password,
                    const QString& localFolder) = 0;
   // Unmounts the share the local folder links to and removes the link; only a link this
-  // program made, and never under a file open on the share.
+  // program made, and never while a process uses the share (a file open there, or its
+  // current or root folder below it).
   virtual bool unmap(const QString& localFolder) = 0;
+  // Why the last unmap refused, in words for the user ("提示"), when the refusal needs
+  // more than the caller's own failure text; empty otherwise.
+  virtual QString refusal() const { return {}; }
 };
 
 // The pieces of the GVfs drive that involve no process, for tests.
@@ -60,8 +64,11 @@ bool forgetLink(const Roots& roots, const QByteArray& link);
 // True when a link of ours other than `except` reaches the share mounted at `mount`.
 bool otherLinkOfOursReaches(const Roots& roots, const QByteArray& mount,
                             const QByteArray& except);
-// True when a process of this user holds a file open at or below `folder`.
-bool fileOpenBelow(const QByteArray& proc, const QByteArray& folder);
+// True when a process of this user holds a file open at or below `folder`, or has its
+// current folder or its root folder there.
+bool inUseBelow(const QByteArray& proc, const QByteArray& folder);
+// True when `link` is a symbolic link into a share mounted by GVfs (ours or not).
+bool reachesMounts(const Roots& roots, const QByteArray& link);
 // Waits on `clock` until `folder` can be listed, for at most `limitMs`.
 bool waitUntilReadable(const QByteArray& folder, Clock& clock, qint64 limitMs);
 inline constexpr qint64 kReadableLimitMs = 10000;

@@ -3,12 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <fcntl.h>
-#include <cerrno>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include "platform/text.h"
+#include "platform/write_lock.h"
 
 namespace platform {
 
@@ -60,29 +57,6 @@ bool writableOnOneLine(const QString& section, const QString& key, const QString
   const QString k = stripBlanks(key);
   return !k.isEmpty() && !k.contains(u'=') && !k.startsWith(u';') && !k.startsWith(u'[');
 }
-
-// Holds the lock file beside a settings file while it is read, changed and written, so
-// that two running copies of the program never write back a file without the other's
-// key. The lock is on a file of its own: one on the settings file would be lost when the
-// new file is renamed into place. Where no lock file can be made the write goes on
-// unlocked, as it would fail or succeed without it.
-class WriteLock {
- public:
-  explicit WriteLock(const QString& file)
-      : fd_(::open(QFile::encodeName(file + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    if (fd_ >= 0)
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-  }
-  ~WriteLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  WriteLock(const WriteLock&) = delete;
-  WriteLock& operator=(const WriteLock&) = delete;
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -196,6 +170,7 @@ bool SetProfileString(const QString& file, const QString& section, const QString
                       const QString& value) {
   if (!writableOnOneLine(section, key, value)) return false;
   const WriteLock lock(file);
+  if (!lock.acquired()) return false;
   const QFileInfo info(file);
   if (info.exists()) {
     if (!info.isFile()) return false;

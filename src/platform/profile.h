@@ -44,8 +44,9 @@ int ProfileInt(const QString& file, const QString& section, const QString& key, 
 // its one line (a line break in the value, key or section; a key holding "=" or
 // starting like a comment or a section; a section holding "]") is refused and changes
 // nothing. The file is left for its owner alone (see ownerOnlyPermissions). Two programs
-// writing one file at once keep each other's keys: the write holds an exclusive lock on
-// FILE.lock beside it from the read to the rename. Returns false on failure.
+// writing one file at once keep each other's keys: the write holds the WriteLock of the
+// file from the read to the rename, and fails, changing nothing, when another process
+// keeps that lock for longer than kWriteLockLimitMs. Returns false on failure.
 bool SetProfileString(const QString& file, const QString& section, const QString& key,
                       const QString& value);
 

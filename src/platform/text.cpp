@@ -115,10 +115,20 @@ bool isValidUtf8(const QByteArray& bytes) {
 }
 
 QString decodeText(const QByteArray& bytes) {
-  QByteArray b = bytes;
-  if (b.startsWith("\xEF\xBB\xBF")) b.remove(0, 3);
-  if (isValidUtf8(b)) return QString::fromUtf8(b);
-  QStringDecoder gb("GB18030");
+  // The mark is taken off here and the decoders are told to keep any U+FEFF that follows:
+  // a first cell that begins with that character is text, not a second mark.
+  const auto decode = [](QStringDecoder::Encoding e, QByteArrayView b) {
+    QStringDecoder dec(e, QStringDecoder::Flag::ConvertInitialBom);
+    return dec.decode(b);
+  };
+  const QByteArrayView all(bytes);
+  if (all.startsWith("\xFF\xFE")) return decode(QStringDecoder::Utf16LE, all.sliced(2));
+  if (all.startsWith("\xFE\xFF")) return decode(QStringDecoder::Utf16BE, all.sliced(2));
+  const QByteArrayView b = all.startsWith("\xEF\xBB\xBF") ? all.sliced(3) : all;
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+  QString text = utf8.decode(b);
+  if (!utf8.hasError()) return text;
+  QStringDecoder gb("GB18030", QStringDecoder::Flag::ConvertInitialBom);
   return gb.decode(b);
 }
 

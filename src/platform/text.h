@@ -34,7 +34,10 @@ qsizetype Len(QStringView s);
 int Integer(const QString& s);
 qint64 Long(const QString& s);
 
-// Decodes file bytes: UTF-8 when they are valid UTF-8 (a BOM is skipped), else GB18030.
+// Decodes a text file's bytes, the one routine every text import reads through: UTF-16
+// (LE or BE) when they begin with its byte order mark (a spreadsheet's "Unicode text"),
+// else UTF-8 when they are valid UTF-8 (a BOM is skipped), else GB18030. Only that one
+// mark goes: a U+FEFF after it is the text's own first character.
 QString decodeText(const QByteArray& bytes);
 bool isValidUtf8(const QByteArray& bytes);
 

@@ -12,6 +12,7 @@
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/time_of_day.h"
+#include "platform/write_lock.h"
 
 namespace shell {
 
@@ -32,6 +33,10 @@ QString getprg9() {
 Restore restoreDefaultSettings(const QString& profile) {
   const QFileInfo info(profile);
   if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner)) return Restore::CannotOpen;
+  // Another copy of the program writing its keys meanwhile would lose them, or would
+  // bring back the old ones.
+  const platform::WriteLock lock(profile);
+  if (!lock.acquired()) return Restore::CannotOpen;
   // Written beside the old file and put in its place only when complete.
   QSaveFile f(profile);
   if (!f.open(QIODevice::WriteOnly)) return Restore::CannotOpen;

@@ -39,7 +39,8 @@ class w_config : public platform::PopupWindow {
 // The full path of the running program, or ls_path + "/tavo" when it cannot be told.
 QString getprg9();
 // Replaces the settings file with the default lines; the old file stays when that fails.
-// A file whose owner write bit is clear counts as read-only and is left alone.
+// A file whose owner write bit is clear counts as read-only and is left alone, and so is
+// one whose WriteLock another process keeps for too long (CannotOpen, nothing written).
 enum class Restore { Done, CannotOpen, WriteFailed };
 Restore restoreDefaultSettings(const QString& profile);
 

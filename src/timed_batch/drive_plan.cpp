@@ -51,8 +51,13 @@ bool mapByHand(const QString& share, const QString& drive, const QString& passwo
   return rw3(share, drive, password, user, state);
 }
 
-bool disconnectByHand(const QString& lsbf) {
-  return platform::gvfs::isDriveFolder(lsbf) && Services::netDrive().unmap(lsbf);
+bool disconnectByHand(const QString& lsbf, QString* refusal) {
+  if (refusal) refusal->clear();
+  if (!platform::gvfs::isDriveFolder(lsbf)) return false;
+  platform::NetDrive& net = Services::netDrive();
+  if (net.unmap(lsbf)) return true;
+  if (refusal) *refusal = net.refusal();
+  return false;
 }
 
 bool saveDriveKeys(const QString& iniPath, const QString& share, const QString& drive,

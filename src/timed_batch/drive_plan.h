@@ -39,8 +39,9 @@ bool mapByHand(const QString& share, const QString& drive, const QString& passwo
                const QString& user, DriveState* state);
 
 // "断开" (`cb_5`): undoes the mapping of `lsbf`; the window then tells "断开成功！" or
-// "断开不成功！".
-bool disconnectByHand(const QString& lsbf);
+// "断开不成功！", followed, when the drive service says more about a refusal, by that
+// text (`refusal`, else left empty).
+bool disconnectByHand(const QString& lsbf, QString* refusal = nullptr);
 
 // The settings part of the network "保存" (`cb_13`), after the password file has been
 // written: `gxmc`, `yspf` and `gxyf` of section `other` of `iniPath`, trimmed and as typed

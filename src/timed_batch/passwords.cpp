@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "platform/write_lock.h"
+
 namespace timed_batch {
 
 namespace {
@@ -93,6 +95,8 @@ StoredPassword readPasswordFile(const QString& path, const QByteArray& key) {
 }
 
 bool writePasswordFile(const QString& path, const QString& password, const QByteArray& key) {
+  const platform::WriteLock lock(path);
+  if (!lock.acquired()) return false;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -659,8 +659,10 @@ void w_ysbf::cb_19_clicked() {
 }
 
 void w_ysbf::cb_5_clicked() {
-  const bool done = disconnectByHand(lsbf.isEmpty() ? platform::Trim(sle_6->text()) : lsbf);
+  QString refusal;
+  const bool done = disconnectByHand(lsbf.isEmpty() ? platform::Trim(sle_6->text()) : lsbf, &refusal);
   tell(kTip, done ? QStringLiteral("断开成功！") : QStringLiteral("断开不成功！"));
+  if (!refusal.isEmpty()) tell(kTip, refusal);
 }
 
 void w_ysbf::sle_7_modified() {

@@ -1,11 +1,13 @@
 // The renaming window acts on exactly the file a row lists: a name the folder scan read
-// keeps its blanks in the run and in the deletion, a GBK name reaches its own file and
-// no other that shows alike, and a FIFO in a pasted list hangs nothing.
+// keeps its blanks in the run (as source and as target) and in the deletion, a GBK name
+// reaches its own file and no other that shows alike, and a FIFO in a pasted list hangs
+// nothing.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QRadioButton>
@@ -68,6 +70,63 @@ TEST_F(FrnExactNames, TheRunTakesAScannedNameAsItStands) {
     harness::removeTree(out);
     QDir().mkpath(out);
   }
+}
+
+// Names that differ from one another only by an outer blank, kept as their target names
+// ("8.保留原文件名"): each file reaches the target folder under its own name with its own
+// bytes, whichever way the run goes.
+TEST_F(FrnExactNames, BlankEdgedNamesLandUnderTheirOwnNames) {
+  const std::pair<const char*, QByteArray> files[] = {
+      {" lead.txt", "13 bytes here"}, {"lead.txt", "8 bytes!"}, {"tail.txt ", "tail, blank after"}};
+  for (const bool move : {false, true})
+    for (const bool overwrite : {false, true}) {
+      SCOPED_TRACE(QStringLiteral("move %1 overwrite %2").arg(move).arg(overwrite).toStdString());
+      harness::removeTree(src);
+      harness::removeTree(out);
+      QDir().mkpath(src);
+      QDir().mkpath(out);
+      for (const auto& [name, data] : files) ASSERT_TRUE(rawnames::put(bytes(src + name), data));
+      w->cb_8_clicked();
+      scan();
+      ASSERT_EQ(column("filey"), QStringList({" lead.txt", "lead.txt", "tail.txt "}));
+      w->ddlb_1->setCurrentIndex(8);
+      w->ddlb_1_modified();
+      w->cb_5_clicked();
+      EXPECT_EQ(column("filen"), QStringList({" lead.txt", "lead.txt", "tail.txt "}));
+      harness::dialogs().answerFolder(out);
+      w->pb_1_clicked();
+      w->rb_5->setChecked(move);
+      w->rb_6->setChecked(!move);
+      w->rb_7->setChecked(overwrite);
+      w->rb_8->setChecked(!overwrite);
+      w->cb_3_clicked();
+      EXPECT_EQ(column("jg"), QStringList({"成功", "成功", "成功"}));
+      EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+                QStringList({" lead.txt", "lead.txt", "tail.txt "}));
+      for (const auto& [name, data] : files) {
+        EXPECT_EQ(rawnames::content(bytes(out + name)), data) << name;
+        EXPECT_EQ(rawnames::content(bytes(src + name)), move ? "<none>" : data) << name;
+      }
+    }
+}
+
+// A typed name with outer blanks names no file as it stands: its blanks go, in the
+// preview's basis as in the run, while the scanned name beside it keeps its own.
+TEST_F(FrnExactNames, TypedBlanksStillGo) {
+  ASSERT_TRUE(rawnames::put(bytes(src + " lead.txt"), "blank"));
+  ASSERT_TRUE(rawnames::put(bytes(src + "lead.txt"), "plain"));
+  scan();
+  w->dw_1->SetItem(2, "filey", QStringLiteral("  lead.txt "));  // typed over the scanned name
+  w->ddlb_1->setCurrentIndex(8);
+  w->ddlb_1_modified();
+  w->cb_5_clicked();
+  EXPECT_EQ(column("filen"), QStringList({" lead.txt", "lead.txt"}));
+  harness::dialogs().answerFolder(out);
+  w->pb_1_clicked();
+  w->cb_3_clicked();
+  EXPECT_EQ(column("jg"), QStringList({"成功", "成功"}));
+  EXPECT_EQ(rawnames::content(bytes(out + " lead.txt")), "blank");
+  EXPECT_EQ(rawnames::content(bytes(out + "lead.txt")), "plain");
 }
 
 TEST_F(FrnExactNames, DeletionRemovesOnlyTheFileTheRowShows) {

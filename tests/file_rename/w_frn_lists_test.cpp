@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <variant>
 
@@ -147,6 +148,27 @@ TEST_F(FrnLists, RowListTakesSevenCellsAndEndsAtAnEmptyFolder) {
   EXPECT_EQ(column("zml"), QStringList({"sub/", "<null>", "<null>"}));
   EXPECT_EQ(cell(1, "jg"), "成功");
   EXPECT_EQ(harness::dialogs().boxes(), QStringList{"信息提示|共导入行数：3"});
+}
+
+// A spreadsheet's "Unicode text" (UTF-16 with its byte order mark, CRLF lines) gives the
+// same rows as UTF-8 to the row import and the list of new names.
+TEST_F(FrnLists, Utf16ListsAreReadByTheirMark) {
+  const QString rows = QStringLiteral("名单\t一\r\n张三\t二\r\n");
+  for (const auto e : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+    SCOPED_TRACE(int(e));
+    QStringEncoder encoder(e, QStringConverter::Flag::WriteBom);
+    const QByteArray bytes = encoder.encode(rows);
+    const QString path = list("unicode.txt", bytes);
+    harness::dialogs().clear();
+    harness::dialogs().answerOpen(path);
+    w->cb_15_clicked();
+    EXPECT_EQ(harness::dialogs().boxes(), QStringList{"信息提示|共导入行数：2"});
+    EXPECT_EQ(column("ypath"), QStringList({"一", "二"}));
+
+    harness::dialogs().answerOpen(path);
+    w->cb_4_clicked();
+    EXPECT_EQ(column("filen"), QStringList({"名单", "张三"}));
+  }
 }
 
 TEST_F(FrnLists, UnreadableListsLeaveTheGridAndTheCloseGuardAlone) {

@@ -55,6 +55,12 @@ class GvfsDriveFolders : public ::testing::Test {
     ASSERT_TRUE(QDir().mkpath(QFile::decodeName(fd)));
     ASSERT_EQ(::symlink(path.constData(), (fd + "/4").constData()), 0);
   }
+  // A process of ours whose current folder (`place` "cwd") or root ("root") is `path`.
+  void workIn(const char* place, const QByteArray& path, const char* pid = "4712") {
+    const QByteArray process = roots_.proc + '/' + pid;
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(process + "/fd")));
+    ASSERT_EQ(::symlink(path.constData(), (process + '/' + place).constData()), 0);
+  }
   QStringList gioCalls() const {
     QStringList out = harness::processes().commandLines();
     out.replaceInStrings(QFile::decodeName(base_), "T");
@@ -170,21 +176,73 @@ TEST_F(GvfsDriveFolders, AFileOpenOnTheShareOrAFailedUnmountKeepsTheMapping) {
   EXPECT_EQ(gvfs::lookAt(roots_, folder("Z")).standing, Standing::Ours);
 }
 
+// A shell whose current folder lies on the share ("cd Z/sub") would find "." gone; a
+// process confined below it would lose its whole file system.
+TEST_F(GvfsDriveFolders, AProcessWorkingOnTheShareKeepsTheMapping) {
+  ASSERT_EQ(::mkdir(mount().constData(), 0700), 0);
+  scriptMount(0, mount());
+  ASSERT_TRUE(map("Z"));
+  for (const char* place : {"cwd", "root"}) {
+    SCOPED_TRACE(place);
+    workIn(place, mount() + "/sub");
+    EXPECT_FALSE(unmap("Z"));
+    EXPECT_EQ(gvfs::lookAt(roots_, folder("Z")).standing, Standing::Ours);
+    EXPECT_EQ(harness::processes().calls().size(), 2u);  // gio was not asked to unmount
+    harness::removeTree(QFile::decodeName(roots_.proc + "/4712"));
+  }
+  // Working beside the share, or in a neighbour whose name begins alike, is no use of it.
+  workIn("cwd", mount("docs2"));
+  workIn("root", "/", "4713");
+  harness::processes().answerExit(0);
+  EXPECT_TRUE(unmap("Z"));
+}
+
+// Without the record of its links the program cannot tell its own link from the user's:
+// it removes neither, and says which link it is and that the user may remove it.
+TEST_F(GvfsDriveFolders, ALinkTheRecordNoLongerNamesIsLeftWithAWord) {
+  ASSERT_EQ(::mkdir(mount().constData(), 0700), 0);
+  const QString notice = QStringLiteral("无法确认“%1”是本程序建立的链接，未断开。如不再需要，请手工删除该链接。");
+  struct Case {
+    const char* what;
+    QByteArray record;  // written over the record; "-" removes it
+  } cases[] = {{"record missing", "-"}, {"record damaged", "garbage\n\x01\x02 3\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(folder("Z").constData());  // the link the case before left
+    scriptMount(0, mount());
+    ASSERT_TRUE(map("Z"));
+    const auto before = harness::processes().calls().size();
+    if (c.record == "-")
+      ASSERT_EQ(::unlink(roots_.record.constData()), 0);
+    else
+      harness::writeFile(QFile::decodeName(roots_.record), c.record);
+    EXPECT_FALSE(unmap("Z"));
+    EXPECT_EQ(drive_->refusal(), notice.arg(QFile::decodeName(folder("Z"))));
+    EXPECT_EQ(linkTarget(folder("Z")), mount());
+    EXPECT_EQ(harness::processes().calls().size(), before);
+  }
+  // A link elsewhere is no drive of any kind: the caller's own failure says enough, and a
+  // refusal of an earlier call is not told again.
+  ASSERT_EQ(::symlink("/tmp", folder("elsewhere").constData()), 0);
+  EXPECT_FALSE(unmap("elsewhere"));
+  EXPECT_EQ(drive_->refusal(), QString());
+}
+
 TEST_F(GvfsDriveFolders, FilesOpenBelowAFolder) {
   const QByteArray share = mount();
   openInProcess(mount("docs2") + "/x", "10");  // a neighbour whose name starts alike
   openInProcess("/etc/hostname", "11");
-  EXPECT_FALSE(gvfs::fileOpenBelow(roots_.proc, share));
+  EXPECT_FALSE(gvfs::inUseBelow(roots_.proc, share));
   for (const QByteArray& open : {share, share + "/a/b.txt", share + "/c (deleted)"}) {
     harness::removeTree(QFile::decodeName(roots_.proc + "/12"));
     openInProcess(open, "12");
-    EXPECT_TRUE(gvfs::fileOpenBelow(roots_.proc, share)) << open.constData();
+    EXPECT_TRUE(gvfs::inUseBelow(roots_.proc, share)) << open.constData();
   }
   // Another user's processes are theirs to worry about (only root can look at them).
   if (::chown((roots_.proc + "/12").constData(), 12345, 12345) == 0) {
-    EXPECT_FALSE(gvfs::fileOpenBelow(roots_.proc, share));
+    EXPECT_FALSE(gvfs::inUseBelow(roots_.proc, share));
   }
-  EXPECT_FALSE(gvfs::fileOpenBelow(base_ + "/no-proc", share));
+  EXPECT_FALSE(gvfs::inUseBelow(base_ + "/no-proc", share));
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "harness.h"
+#include "lock_holder.h"
 #include "platform/profile.h"
 #include "platform/settings.h"
+#include "platform/write_lock.h"
 
 using namespace platform;
 
@@ -103,6 +106,30 @@ TEST(Profile, FailedWriteLeavesFileWhole) {
   QDir(dir.path()).mkdir(QStringLiteral("folder.ini"));
   EXPECT_FALSE(SetProfileString(dir.filePath(QStringLiteral("folder.ini")), "a", "b", "c"));
   EXPECT_FALSE(SetProfileString(dir.filePath(QStringLiteral("no/dir/x.ini")), "a", "b", "c"));
+}
+
+// Another copy of the program that keeps the lock (hung, stopped) holds a write up for at
+// most ten seconds on the program's clock: then the write fails and changes nothing. A
+// lock let go meanwhile lets the write through at once.
+TEST(Profile, AWriteWaitsForAHeldLockAtMostTenSeconds) {
+  QTemporaryDir dir;
+  const QByteArray before = "[other]\r\ngjsj=22:30\r\n";
+  const QString ini = writeFile(dir, before);
+  harness::LockHolder other(ini);
+  ASSERT_TRUE(other.holding());
+  auto& clock = harness::clock();
+  qint64 start = clock.ticks();
+  EXPECT_FALSE(SetProfileString(ini, "other", "gjsj", "01:00"));
+  EXPECT_GE(clock.ticks() - start, kWriteLockLimitMs);
+  EXPECT_LE(clock.ticks() - start, kWriteLockLimitMs + 100);
+  EXPECT_EQ(readFile(ini), before);
+
+  clock.startTimer(3000, [&other] { other.release(); });
+  start = clock.ticks();
+  EXPECT_TRUE(SetProfileString(ini, "other", "gjsj", "01:00"));
+  EXPECT_GE(clock.ticks() - start, 3000);
+  EXPECT_LE(clock.ticks() - start, 3100);
+  EXPECT_EQ(readFile(ini), "[other]\r\ngjsj=01:00\r\n");
 }
 
 TEST(Profile, DefaultSettingsMatchTheShippedFile) {

@@ -94,9 +94,15 @@ namespace {
 const char* kWriterFile = "TRINKWELL_SETTINGS_WRITER_FILE";
 constexpr int kKeys = 500;
 
+// The clock is the fake one, whose ten seconds of waiting for the other program's lock
+// pass at once: a write that gives up so is tried again. What must never happen is a
+// key written and then lost.
 void writeKeys(const QString& file, const QString& prefix) {
-  for (int i = 0; i < kKeys; ++i)
-    ASSERT_TRUE(SetProfileString(file, "keys", prefix + QString::number(i), QString::number(i)));
+  for (int i = 0; i < kKeys; ++i) {
+    int tries = 1;
+    while (!SetProfileString(file, "keys", prefix + QString::number(i), QString::number(i)))
+      ASSERT_LT(++tries, 100000) << "a write that never goes through";
+  }
 }
 }  // namespace
 

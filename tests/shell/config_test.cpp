@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QPointer>
 
+#include "lock_holder.h"
 #include "platform/autostart.h"
 #include "platform/datawindow.h"
 #include "platform/dialogs.h"
@@ -132,6 +133,29 @@ TEST_F(ConfigTest, ReadOnlySettingsFileIsReportedAndKept) {
   harness::dialogs().clear();
   w.cb_3_clicked();
   // One box: the file could not be opened, so nothing was written.
+  EXPECT_EQ(harness::dialogs().boxes(),
+            QStringList{"提示|文件不能打开，未写入任何内容：" + path("tavo.ini")});
+  EXPECT_EQ(bytes(), before);
+}
+
+// Another copy of the program keeps the settings file's lock: "保存" and the restore each
+// give up after ten seconds on the clock, as a failed write does, and the file stays.
+TEST_F(ConfigTest, ASettingsLockKeptElsewhereFailsSaveAndRestoreWithNothingChanged) {
+  const QByteArray before = bytes();
+  harness::LockHolder other(path("tavo.ini"));
+  ASSERT_TRUE(other.holding());
+  w_config w;
+  w.onOpen();
+  w.show();
+  w.rb_2->setChecked(true);
+  const qint64 start = harness::clock().ticks();
+  w.cb_1_clicked();
+  EXPECT_EQ(harness::dialogs().boxes(), QStringList{"错误|保存失败：" + path("tavo.ini")});
+  EXPECT_GE(harness::clock().ticks() - start, 10000);
+  EXPECT_LE(harness::clock().ticks() - start, 10100);  // one write tried, not five
+  EXPECT_TRUE(w.isVisible());
+  harness::dialogs().clear();
+  w.cb_3_clicked();
   EXPECT_EQ(harness::dialogs().boxes(),
             QStringList{"提示|文件不能打开，未写入任何内容：" + path("tavo.ini")});
   EXPECT_EQ(bytes(), before);

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 
 #include "harness.h"
+#include "lock_holder.h"
+#include "platform/write_lock.h"
 #include "timed_batch/passwords.h"
 
 using namespace timed_batch;
@@ -73,6 +75,30 @@ TEST(PasswordFiles, WriteReadBackAndStayPrivate) {
 
   const StoredPassword missing = readPasswordFile(path + QStringLiteral(".none"), kArchiveKey);
   EXPECT_FALSE(missing.exists);
+}
+
+// Two copies of the program saving a password at once: each file has its own lock, and a
+// write gives up after ten seconds on the clock while another process keeps it, leaving
+// the file as it was.
+TEST(PasswordFiles, AWriteWaitsForTheFilesLockAtMostTenSeconds) {
+  const std::pair<const char*, QByteArray> files[] = {{"/mima1.gig", kArchiveKey},
+                                                      {"/mima2.gig", kShareKey}};
+  for (const auto& [name, key] : files) {
+    SCOPED_TRACE(name);
+    const QString path = harness::home() + QLatin1String(name);
+    ASSERT_TRUE(writePasswordFile(path, QStringLiteral("旧"), key));
+    const QByteArray before = harness::readFile(path);
+    harness::LockHolder other(path);
+    ASSERT_TRUE(other.holding());
+    const qint64 start = harness::clock().ticks();
+    EXPECT_FALSE(writePasswordFile(path, QStringLiteral("新"), key));
+    EXPECT_GE(harness::clock().ticks() - start, platform::kWriteLockLimitMs);
+    EXPECT_LE(harness::clock().ticks() - start, platform::kWriteLockLimitMs + 100);
+    EXPECT_EQ(harness::readFile(path), before);
+    other.release();
+    EXPECT_TRUE(writePasswordFile(path, QStringLiteral("新"), key));
+    EXPECT_EQ(readPasswordFile(path, key).password, QStringLiteral("新"));
+  }
 }
 
 TEST(PasswordFiles, WriteIntoAFolderThatCannotTakeItFailsAndKeepsNothingHalfDone) {

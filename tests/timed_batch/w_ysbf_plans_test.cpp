@@ -412,4 +412,21 @@ TEST_F(YsbfPlans, MapAndDisconnectByHand) {
   EXPECT_EQ(boxes().last(), QStringLiteral("提示|断开成功！"));
 }
 
+// A refusal the drive service explains (a link it cannot confirm as its own) is told
+// after the failure; a plain failure is the failure alone.
+TEST_F(YsbfPlans, ADisconnectRefusalThatSaysWhyIsTold) {
+  const QString drive = harness::home() + QStringLiteral("/mnt/share");
+  const QString why = QStringLiteral("无法确认“") + drive +
+                      QStringLiteral("”是本程序建立的链接，未断开。如不再需要，请手工删除该链接。");
+  w->sle_6->setText(drive);
+  harness::netDrive().answer(false);
+  harness::netDrive().answerRefusal(why);
+  w->cb_5_clicked();
+  EXPECT_EQ(boxes(), (QStringList{"提示|断开不成功！", "提示|" + why}));
+  harness::dialogs().clear();
+  harness::netDrive().answer(false);
+  w->cb_5_clicked();
+  EXPECT_EQ(boxes(), QStringList{"提示|断开不成功！"});
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/fakes/fake_processes.h"
 
+#include <utility>
+
 namespace platform::fakes {
 
 void FakeProcessRunner::answerExit(int status, const QByteArray& output) {
@@ -63,6 +65,7 @@ bool FakeNetDrive::map(const QString& share, const QString& user, const QString&
 
 bool FakeNetDrive::unmap(const QString& localFolder) {
   calls_.push_back({false, {}, {}, {}, localFolder});
+  refusal_ = std::exchange(nextRefusal_, QString());
   return take(QStringLiteral("unmap ") + localFolder);
 }
 

@@ -57,6 +57,9 @@ class FakeNetDrive final : public NetDrive {
   bool map(const QString& share, const QString& user, const QString& password,
            const QString& localFolder) override;
   bool unmap(const QString& localFolder) override;
+  // Scripting: what refusal() tells after the next unmap (nothing unless scripted).
+  void answerRefusal(const QString& text) { nextRefusal_ = text; }
+  QString refusal() const override { return refusal_; }
 
  private:
   bool take(const QString& what);
@@ -64,6 +67,7 @@ class FakeNetDrive final : public NetDrive {
   FailureHandler onFailure_;
   std::deque<bool> answers_;
   std::vector<NetDriveCall> calls_;
+  QString nextRefusal_, refusal_;
 };
 
 }  // namespace platform::fakes
