@@ -28,7 +28,6 @@ struct Stand {
     if (withSudo) tool("sudo", "echo \"sudo $1\" >> '" + log + "'; \"$@\"");
     QFile::link("/usr/bin/grep", bin.filePath("grep"));
   }
-  Stand(int uid, bool installed, bool withSudo) : Stand(uid, installed ? QString() : "*", withSudo) {}
   void tool(const QString& name, const QString& body) {
     const QString path = bin.filePath(name);
     harness::writeFile(path, ("#!/bin/sh\n" + body + "\n").toUtf8());
@@ -42,11 +41,11 @@ struct Stand {
 
 // Runs scripts/install-deps with `args` in `stand`; clusters' settings are looked for
 // below `clusterRoot` (Debian's own variable for /etc/postgresql).
-struct Run {
+struct Outcome {
   int exitCode = -1;
   QString out, err;
 };
-Run installDeps(const Stand& stand, const QStringList& args, const QString& clusterRoot = QString()) {
+Outcome installDeps(const Stand& stand, const QStringList& args, const QString& clusterRoot = QString()) {
   QProcess p;
   QProcessEnvironment env;
   env.insert("PATH", stand.bin.path());
@@ -54,7 +53,7 @@ Run installDeps(const Stand& stand, const QStringList& args, const QString& clus
   if (!clusterRoot.isEmpty()) env.insert("PG_CLUSTER_CONF_ROOT", clusterRoot);
   p.setProcessEnvironment(env);
   p.start("/bin/bash", QStringList{TRINKWELL_SOURCE_DIR "/scripts/install-deps"} + args);
-  Run r;
+  Outcome r;
   if (!p.waitForFinished(30000)) return r;
   r.exitCode = p.exitCode();
   r.out = QString::fromUtf8(p.readAllStandardOutput());
@@ -80,8 +79,8 @@ TEST(InstallDeps, SaysToRunAsRootWhereThereIsNoSudo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Stand stand(c.uid, c.installed, c.withSudo);
-    const Run r = installDeps(stand, {});
+    Stand stand(c.uid, c.installed ? "" : "*", c.withSudo);
+    const Outcome r = installDeps(stand, {});
     EXPECT_EQ(r.exitCode, c.exitCode);
     const QString& err = r.err;
     QStringList calls;
@@ -137,11 +136,11 @@ TEST(InstallDeps, TheTestListBringsTheServerAndLeavesNoClusterRunning) {
                "  cat > '" + stand.bin.filePath("pg_lsclusters") + "' <<'X'\n#!/bin/sh\n" + lsclusters + "\nX\n"
                "  /bin/chmod 700 '" + stand.bin.filePath("pg_lsclusters") + "' ;;\nesac");
     stand.tool("pg_dropcluster", "echo \"pg_dropcluster $*\" >> '" + stand.log + "'");
-    const Run r = installDeps(stand, c.args, etc.path());
+    const Outcome r = installDeps(stand, c.args, etc.path());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList calls = stand.calls();
     const QStringList installs = calls.filter(" install ");
-    ASSERT_EQ(installs.size(), 1) << calls.join('\n').toStdString();
+    ASSERT_EQ(installs.size(), 1) << calls.join(QChar(10)).toStdString() << r.err.toStdString();
     EXPECT_EQ(installs[0].contains(" postgresql-15 postgresql-contrib"), !c.args.isEmpty()) << installs[0].toStdString();
     EXPECT_EQ(calls.filter("pg_dropcluster"), c.dropped)
         << calls.join('\n').toStdString();
@@ -150,8 +149,8 @@ TEST(InstallDeps, TheTestListBringsTheServerAndLeavesNoClusterRunning) {
   }
 
   // Without a way to install, the one line names the server with the other packages.
-  Stand user(1000, "*", false);
-  const Run r = installDeps(user, {"--test"});
+  Stand user(1000, QString("*"), false);
+  const Outcome r = installDeps(user, {"--test"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.err.contains(" postgresql-15 postgresql-contrib\n")) << r.err.toStdString();
   EXPECT_TRUE(user.calls().isEmpty());
