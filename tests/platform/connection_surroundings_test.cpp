@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include "engine_db.h"
+#include "harness.h"
 #include "platform/datawindow.h"
 #include "platform/odbc_source.h"
 #include "platform/transaction.h"

@@ -13,17 +13,10 @@
 #include <optional>
 
 #include "harness.h"
-
-#include <odbcinst.h>
 #include "platform/char_type.h"
 #include "platform/file_ops.h"
 #include "platform/globals.h"
 #include "platform/layout.h"
-
-// Where the driver manager keeps the system's lists, from unixODBC's extension header.
-extern "C" char* odbcinst_system_file_path(char* buffer);
-extern "C" char* odbcinst_system_file_name(char* buffer);
-extern "C" BOOL _odbcinst_SystemINI(char* pszFileName, BOOL bVerify);
 
 namespace harness {
 
@@ -51,9 +44,10 @@ void failUnscripted(const QString& what) { ADD_FAILURE() << what.toStdString(); 
 // the connection asks; a test run leaves nothing in the shared /tmp. The system's data
 // sources stay where they are.
 void quietDriverList(const QString& home) {
-  char path[FILENAME_MAX + 1] = {}, name[FILENAME_MAX + 1] = {}, sources[FILENAME_MAX + 1] = {};
-  const QString dir = QFile::decodeName(odbcinst_system_file_path(path));
-  const QString file = QFile::decodeName(odbcinst_system_file_name(name));
+  // Where the driver manager looks, as it would find it: its own calls for this remember
+  // their first answer, which must come after the change below.
+  const QString dir = qEnvironmentVariable("ODBCSYSINI", QStringLiteral("/etc"));
+  const QString file = qEnvironmentVariable("ODBCINSTINI", QStringLiteral("odbcinst.ini"));
   QFile list(dir + u'/' + file);
   if (!list.open(QIODevice::ReadOnly)) return;
   QByteArray quiet;
@@ -67,7 +61,7 @@ void quietDriverList(const QString& home) {
   QFile out(own + u'/' + file);
   if (!out.open(QIODevice::WriteOnly) || out.write(quiet) != quiet.size()) return;
   out.close();
-  if (_odbcinst_SystemINI(sources, 0)) QFile::link(QFile::decodeName(sources), own + QStringLiteral("/odbc.ini"));
+  QFile::link(dir + QStringLiteral("/odbc.ini"), own + QStringLiteral("/odbc.ini"));
   setenv("ODBCSYSINI", QFile::encodeName(own).constData(), 1);
 }
 
