@@ -72,9 +72,9 @@ QodbcLogin qodbcLogin(const QList<OdbcAttribute>& attributes) {
     }
   }
   // Added unless the connect string names them. The SQLite driver waits 100 s for a lock
-  // by default, freezing the window that long. Debian's driver list turns the PostgreSQL
-  // driver's communication log on, which leaves a file readable by all in /tmp for every
-  // run; the SQLite driver ignores both log names.
+  // by default, freezing the window that long. A data source may turn the PostgreSQL
+  // driver's logs on, which write what the program sends and receives into files readable
+  // by all in /tmp; the SQLite driver ignores both names.
   const std::pair<QLatin1String, QString> defaults[] = {
       {QLatin1String("Timeout"), QString::number(kBusyTimeoutMs)},
       {QLatin1String("CommLog"), QStringLiteral("0")},
