@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLocale>
 
+#include "platform/char_type.h"
 #include "platform/dialogs.h"
 #include "platform/file_ops.h"
 #include "platform/memory.h"
@@ -8,6 +9,8 @@
 #include "shell/kelv.h"
 
 int main(int argc, char** argv) {
+  // Before Qt and the database drivers read the locale from the environment.
+  platform::useUtf8CharacterType();
   platform::ignoreFileSizeSignal();
   platform::defaultChildSignal();
   platform::setUpMemory();

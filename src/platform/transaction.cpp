@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -70,11 +71,20 @@ QodbcLogin qodbcLogin(const QList<OdbcAttribute>& attributes) {
         parts.append(part);
     }
   }
-  // The SQLite driver waits 100 s for a lock by default, freezing the window that long.
-  if (!std::any_of(attributes.begin(), attributes.end(), [](const OdbcAttribute& a) {
-        return a.key.compare(QLatin1String("Timeout"), Qt::CaseInsensitive) == 0;
-      }))
-    parts.append(QStringLiteral("Timeout=") + QString::number(kBusyTimeoutMs));
+  // Added unless the connect string names them. The SQLite driver waits 100 s for a lock
+  // by default, freezing the window that long. A data source may turn the PostgreSQL
+  // driver's logs on, which write what the program sends and receives into files readable
+  // by all in /tmp; the SQLite driver ignores both names.
+  const std::pair<QLatin1String, QString> defaults[] = {
+      {QLatin1String("Timeout"), QString::number(kBusyTimeoutMs)},
+      {QLatin1String("CommLog"), QStringLiteral("0")},
+      {QLatin1String("Debug"), QStringLiteral("0")},
+  };
+  for (const auto& [key, value] : defaults)
+    if (!std::any_of(attributes.begin(), attributes.end(), [key = key](const OdbcAttribute& a) {
+          return a.key.compare(key, Qt::CaseInsensitive) == 0;
+        }))
+      parts.append(key + QLatin1Char('=') + value);
   login.name = qodbcName(parts.join(u';'));
   return login;
 }

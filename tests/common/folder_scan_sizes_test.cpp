@@ -14,6 +14,7 @@
 #include "harness.h"
 #include "platform/datawindow.h"
 #include "scan_tree_fixture.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(ScanSizes, RowsCarryTheSizeOfWhatTheyListAndTheTotalsAddThemUp) {
 // are listed unmeasured when every file is asked for, and left out when their write bit
 // decides. A folder that cannot be read at all lists nothing and counts as unreadable.
 TEST_F(ScanSizes, FilesThatCannotBeMeasuredAreListedUnmeasured) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads and searches every folder";
+  RUN_WHERE_FILE_MODES_BIND();
   file("ok.txt", 0644, "12");
   file("dim/seen.txt", 0644, "123");
   file("shut/hidden-away.txt", 0644, "1234");

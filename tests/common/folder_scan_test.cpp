@@ -4,6 +4,7 @@
 #include "common/list_routines.h"
 #include "platform/datawindow.h"
 #include "scan_tree_fixture.h"
+#include "unprivileged.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -155,7 +156,7 @@ TEST_F(FolderScan, MissingFolderGivesNoRowsAndEmptyFolderIsListed) {
 }
 
 TEST_F(FolderScan, UnlistableSubfolderIsSkippedAndTheWalkGoesOn) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root lists every folder";
+  RUN_WHERE_FILE_MODES_BIND();
   file("a/x.txt");
   file("b/y.txt");
   file("c.txt");

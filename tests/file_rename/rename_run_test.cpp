@@ -1,5 +1,6 @@
 #include "../common/raw_names_fixture.h"
 #include "harness.h"
+#include "unprivileged.h"
 #include "common/folder_scan.h"
 #include "file_rename/rename_run.h"
 
@@ -138,14 +139,13 @@ TEST_F(RenameRun, FailuresGiveTheirWordAndTheRunGoesOn) {
 }
 
 TEST_F(RenameRun, ReadOnlyTargetFolderFails) {
+  RUN_WHERE_FILE_MODES_BIND();
   put("src/a.txt", "a");
-  // /proc takes no new files, not even from root (tests run as root in CI).
+  // /proc takes no new files, whoever asks.
   std::vector<RunRow> rows = {RunRow{col("src"), "a.txt", "a.txt", QStringLiteral("/proc/")}};
-  if (::geteuid() != 0) {
-    QDir().mkpath(dir("out/locked"));
-    ASSERT_EQ(::chmod(QFile::encodeName(dir("out/locked")).constData(), 0555), 0);
-    rows.push_back(row("src", "a.txt", "out/locked", "a.txt"));
-  }
+  QDir().mkpath(dir("out/locked"));
+  ASSERT_EQ(::chmod(QFile::encodeName(dir("out/locked")).constData(), 0555), 0);
+  rows.push_back(row("src", "a.txt", "out/locked", "a.txt"));
   for (bool move : {false, true}) {
     const auto out = runRename(rows, RunOptions{move, true, QStringLiteral("/proc")});
     EXPECT_EQ(out.results, std::vector<RowResult>(rows.size(), RowResult::Failure));

@@ -1,6 +1,6 @@
 // scripts/build with stand-ins for `id` and the build tools: a build folder that holds
 // another user's files (left by a run as root) stops the script in one line, before
-// anything is built or removed.
+// anything is built or removed, with advice that keeps the user's data in build/.
 
 #include <gtest/gtest.h>
 
@@ -43,25 +43,33 @@ TEST(BuildScript, AFolderOfAnotherUserStopsItInOneLine) {
     const char* name;
     uid_t uid;  // who runs the script
     bool fresh;
+    const char* folder;
     bool refused;
   } cases[] = {
-      {"own folder", me, false, false},
-      {"own folder from scratch", me, true, false},
-      {"another user's folder", me + 4242, false, true},
-      {"another user's folder from scratch", me + 4242, true, true},
+      {"own folder", me, false, "build-test", false},
+      {"own folder from scratch", me, true, "build-test", false},
+      {"own build/", me, false, "build", false},
+      {"another user's folder", me + 4242, false, "build-test", true},
+      {"another user's folder from scratch", me + 4242, true, "build-test", true},
+      {"another user's build/", me + 4242, false, "build", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Stand stand(c.uid);
+    // A checkout of its own, so that its build/ is the one the script treats as the
+    // user's: the script works in the folder above its own.
     QTemporaryDir work;
-    const QString dir = work.filePath("build-test");
+    const QString script = work.filePath("scripts/build");
+    QDir().mkpath(work.filePath("scripts"));
+    ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/build", script));
+    const QString dir = work.filePath(c.folder);
     harness::writeFile(dir + "/sub/tavo.db", "data");
     QProcess p;
     QProcessEnvironment env;
     env.insert("PATH", stand.bin.path());
     env.insert("HOME", harness::home());
     p.setProcessEnvironment(env);
-    QStringList args{TRINKWELL_SOURCE_DIR "/scripts/build"};
+    QStringList args{script};
     if (c.fresh) args << "--fresh";
     p.start(stand.bin.filePath("bash"), args << dir);
     ASSERT_TRUE(p.waitForFinished(30000));
@@ -73,6 +81,10 @@ TEST(BuildScript, AFolderOfAnotherUserStopsItInOneLine) {
       const QString owner = QFileInfo(dir + "/sub/tavo.db").owner();
       EXPECT_TRUE(err.contains(dir + "/ holds files owned by " + owner + ", not by you (alice)"))
           << err.toStdString();
+      // Removing build/ would lose the settings and database the program keeps there.
+      const QString advice = QString(c.folder) == "build" ? "chown -R alice: " + dir + ")" : "rm -rf " + dir + ")";
+      EXPECT_TRUE(err.contains(advice)) << err.toStdString();
+      EXPECT_EQ(err.contains("rm -rf"), QString(c.folder) != "build") << err.toStdString();
       EXPECT_EQ(calls, "<missing>");
       EXPECT_EQ(harness::readFile(dir + "/sub/tavo.db"), "data");
     } else {

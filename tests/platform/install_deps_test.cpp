@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -12,15 +14,16 @@
 namespace {
 
 // A folder of stand-ins that is the script's whole PATH: `id` gives the user's number,
-// `dpkg-query` says every package is (not) installed, and `apt-get` and `sudo`, when
-// present, only record how they were called.
+// `dpkg-query` says which packages are missing (those matching a shell pattern), and
+// `apt-get` and `sudo`, when present, only record how they were called.
 struct Stand {
   QTemporaryDir bin;
   QString log = bin.filePath("calls.log");
 
-  Stand(int uid, bool installed, bool withSudo) {
+  Stand(int uid, const QString& missing, bool withSudo) {
     tool("id", QString("echo %1").arg(uid));
-    tool("dpkg-query", installed ? "printf 'install ok installed'" : "exit 1");
+    tool("dpkg-query", "case \"$3\" in " + (missing.isEmpty() ? QString("''") : missing) +
+                           ") exit 1 ;; esac; printf 'install ok installed'");
     tool("apt-get", "echo \"apt-get $*\" >> '" + log + "'");
     if (withSudo) tool("sudo", "echo \"sudo $1\" >> '" + log + "'; \"$@\"");
     QFile::link("/usr/bin/grep", bin.filePath("grep"));
@@ -30,7 +33,33 @@ struct Stand {
     harness::writeFile(path, ("#!/bin/sh\n" + body + "\n").toUtf8());
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
+  QStringList calls() const {
+    return QFile::exists(log) ? QString::fromUtf8(harness::readFile(log)).split('\n', Qt::SkipEmptyParts)
+                              : QStringList();
+  }
 };
+
+// Runs scripts/install-deps with `args` in `stand`; clusters' settings are looked for
+// below `clusterRoot` (Debian's own variable for /etc/postgresql).
+struct Outcome {
+  int exitCode = -1;
+  QString out, err;
+};
+Outcome installDeps(const Stand& stand, const QStringList& args, const QString& clusterRoot = QString()) {
+  QProcess p;
+  QProcessEnvironment env;
+  env.insert("PATH", stand.bin.path());
+  env.insert("HOME", harness::home());
+  if (!clusterRoot.isEmpty()) env.insert("PG_CLUSTER_CONF_ROOT", clusterRoot);
+  p.setProcessEnvironment(env);
+  p.start("/bin/bash", QStringList{TRINKWELL_SOURCE_DIR "/scripts/install-deps"} + args);
+  Outcome r;
+  if (!p.waitForFinished(30000)) return r;
+  r.exitCode = p.exitCode();
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
 
 }  // namespace
 
@@ -50,20 +79,12 @@ TEST(InstallDeps, SaysToRunAsRootWhereThereIsNoSudo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Stand stand(c.uid, c.installed, c.withSudo);
-    QProcess p;
-    QProcessEnvironment env;
-    env.insert("PATH", stand.bin.path());
-    env.insert("HOME", harness::home());
-    p.setProcessEnvironment(env);
-    p.start("/bin/bash", {TRINKWELL_SOURCE_DIR "/scripts/install-deps"});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), c.exitCode);
-    const QString err = QString::fromUtf8(p.readAllStandardError());
+    Stand stand(c.uid, c.installed ? "" : "*", c.withSudo);
+    const Outcome r = installDeps(stand, {});
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    const QString& err = r.err;
     QStringList calls;
-    if (QFile::exists(stand.log))
-      for (const QString& line : QString::fromUtf8(harness::readFile(stand.log)).split('\n', Qt::SkipEmptyParts))
-        calls << line.section(' ', 0, line.startsWith("sudo") ? 1 : 0);
+    for (const QString& line : stand.calls()) calls << line.section(' ', 0, line.startsWith("sudo") ? 1 : 0);
     EXPECT_EQ(calls, c.calls);
     if (c.toldRoot) {
       // One clear line, and no complaint of a missing command.
@@ -74,4 +95,63 @@ TEST(InstallDeps, SaysToRunAsRootWhereThereIsNoSudo) {
       EXPECT_EQ(err, "");
     }
   }
+}
+
+// The server comes only with --test, and a main cluster that installing it made is
+// dropped again with Debian's tool; a cluster the machine had is never touched.
+TEST(InstallDeps, TheTestListBringsTheServerAndLeavesNoClusterRunning) {
+  const QStringList drop{"pg_dropcluster --stop 15 main"};
+  const struct {
+    const char* name;
+    QStringList args;
+    int uid;
+    QStringList before;  // clusters' settings folders, "version/name"
+    bool clusterTool;    // pg_lsclusters is there before the installation
+    QStringList dropped;  // the recorded calls that drop the new cluster
+  } cases[] = {
+      {"the program only", {}, 0, {}, false, {}},
+      {"fresh machine", {"--test"}, 0, {}, false, drop},
+      {"fresh machine, user with sudo", {"--test"}, 1000, {}, false, QStringList{"sudo pg_dropcluster"} + drop},
+      {"another version's cluster", {"--test"}, 0, {"14/main"}, true, drop},
+      {"a main cluster of its own", {"--test"}, 0, {"15/main"}, true, {}},
+      {"a cluster of that version by another name", {"--test"}, 0, {"15/other"}, true, {}},
+      {"settings left by a removed server", {"--test"}, 0, {"15/main"}, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stand stand(c.uid, "postgresql-15|postgresql-contrib|7zip", c.uid != 0);
+    QTemporaryDir etc;
+    for (const QString& cluster : c.before) QDir().mkpath(etc.filePath(cluster));
+    // Debian's tools, as far as the script sees them: pg_lsclusters lists the settings
+    // folders, and installing the server makes a main cluster where that version has none.
+    const QString lsclusters =
+        "for d in '" + etc.path() + "'/*/*; do [ -d \"$d\" ] || continue; n=${d##*/}; v=${d%/*}; "
+        "echo \"${v##*/} $n 5432 online postgres /var/lib/postgresql/${v##*/}/$n\"; done";
+    if (c.clusterTool) stand.tool("pg_lsclusters", lsclusters);
+    const QString server = etc.filePath("15");
+    stand.tool("apt-get",
+               "echo \"apt-get $*\" >> '" + stand.log + "'\n"
+               "case \" $* \" in *' install '*' postgresql-15 '*)\n"
+               "  set -- '" + server + "'/*/; [ -d \"$1\" ] || /bin/mkdir -p '" + server + "/main'\n"
+               "  cat > '" + stand.bin.filePath("pg_lsclusters") + "' <<'X'\n#!/bin/sh\n" + lsclusters + "\nX\n"
+               "  /bin/chmod 700 '" + stand.bin.filePath("pg_lsclusters") + "' ;;\nesac");
+    stand.tool("pg_dropcluster", "echo \"pg_dropcluster $*\" >> '" + stand.log + "'");
+    const Outcome r = installDeps(stand, c.args, etc.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList calls = stand.calls();
+    const QStringList installs = calls.filter(" install ");
+    ASSERT_EQ(installs.size(), 1) << calls.join(QChar(10)).toStdString() << r.err.toStdString();
+    EXPECT_EQ(installs[0].contains(" postgresql-15 postgresql-contrib"), !c.args.isEmpty()) << installs[0].toStdString();
+    EXPECT_EQ(calls.filter("pg_dropcluster"), c.dropped)
+        << calls.join('\n').toStdString();
+    // Nothing is written where the clusters' settings live, but by Debian's own tools.
+    for (const QString& cluster : c.before) EXPECT_TRUE(QFileInfo(etc.filePath(cluster)).isDir());
+  }
+
+  // Without a way to install, the one line names the server with the other packages.
+  Stand user(1000, QString("*"), false);
+  const Outcome r = installDeps(user, {"--test"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains(" postgresql-15 postgresql-contrib\n")) << r.err.toStdString();
+  EXPECT_TRUE(user.calls().isEmpty());
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "harness.h"
+#include "platform/char_type.h"
 #include "platform/file_ops.h"
 #include "platform/globals.h"
 #include "platform/layout.h"
@@ -37,6 +38,33 @@ Installed& installed() {
 }
 
 void failUnscripted(const QString& what) { ADD_FAILURE() << what.toStdString(); }
+
+// The drivers as the system lists them, with their logs off. Debian's list turns the
+// PostgreSQL driver's communication log on for the whole driver, and the driver then
+// writes a line to /tmp/psqlodbc_<program>_<user><pid>.log at every disconnect, whatever
+// the connection asks; a test run leaves nothing in the shared /tmp. The system's data
+// sources stay where they are.
+void quietDriverList(const QString& home) {
+  // Where the driver manager looks, as it would find it: its own calls for this remember
+  // their first answer, which must come after the change below.
+  const QString dir = qEnvironmentVariable("ODBCSYSINI", QStringLiteral("/etc"));
+  const QString file = qEnvironmentVariable("ODBCINSTINI", QStringLiteral("odbcinst.ini"));
+  QFile list(dir + u'/' + file);
+  if (!list.open(QIODevice::ReadOnly)) return;
+  QByteArray quiet;
+  for (const QByteArray& line : list.readAll().split('\n')) {
+    const QByteArray key = line.left(line.indexOf('=')).trimmed().toLower();
+    quiet += (key == "commlog" || key == "debug") ? line.left(line.indexOf('=') + 1) + "0" : line;
+    quiet += '\n';
+  }
+  const QString own = home + QStringLiteral("/odbc-system");
+  QDir().mkpath(own);
+  QFile out(own + u'/' + file);
+  if (!out.open(QIODevice::WriteOnly) || out.write(quiet) != quiet.size()) return;
+  out.close();
+  QFile::link(dir + QStringLiteral("/odbc.ini"), own + QStringLiteral("/odbc.ini"));
+  setenv("ODBCSYSINI", QFile::encodeName(own).constData(), 1);
+}
 
 void installFakes() {
   auto& i = installed();
@@ -111,6 +139,8 @@ void removeTree(const QString& path) {
 }  // namespace harness
 
 int main(int argc, char** argv) {
+  // As the program does at start, before Qt and the drivers read the locale.
+  platform::useUtf8CharacterType();
   // A death test runs again in a child that ends without cleaning up: it works in the
   // folders of the run that started it, which that run removes.
   const bool deathTestChild = std::any_of(argv, argv + argc, [](const char* a) {
@@ -131,6 +161,7 @@ int main(int argc, char** argv) {
   setenv("TMPDIR", (h + "/tmp").constData(), 1);
   setenv("HOME", h.constData(), 1);
   setenv("ODBCINI", (h + "/.odbc.ini").constData(), 1);
+  harness::quietDriverList(homePath);
   setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
   setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
   setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);

@@ -1,0 +1,156 @@
+// scripts/test and the PostgreSQL half it starts, with stand-ins for the steps around them:
+// which package lists it installs when the user may not install the server, the locale
+// the tests run with, and the banner that says how to get both engines.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <map>
+
+#include "harness.h"
+
+namespace {
+
+void makeTool(const QString& path, const QString& body) {
+  harness::writeFile(path, ("#!/bin/sh\n" + body + "\n").toUtf8());
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+struct Result {
+  int exitCode = -1;
+  QString out, err;
+};
+
+Result runBash(const QStringList& args, const QProcessEnvironment& env) {
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(QStandardPaths::findExecutable("bash"), args);
+  Result r;
+  if (!p.waitForFinished(30000)) return r;
+  r.exitCode = p.exitCode();
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+// A checkout holding scripts/test and stand-ins for the scripts it runs; `ctest` is a
+// stand-in on PATH that records the locale variables it was given.
+struct Checkout {
+  QTemporaryDir root;
+  QString log = root.filePath("calls.log");
+
+  // install-deps fails with --test when `serverInstallable` is false, and fails without
+  // it when `buildInstallable` is false.
+  Checkout(bool serverInstallable, bool buildInstallable) {
+    QDir().mkpath(root.filePath("scripts"));
+    QDir().mkpath(root.filePath("bin"));
+    QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/test", root.filePath("scripts/test"));
+    makeTool(root.filePath("scripts/install-deps"),
+             QString("echo \"install-deps $*\" >> '%1'\n"
+                     "if [ \"$1\" = --test ]; then exit %2; else exit %3; fi")
+                 .arg(log)
+                 .arg(serverInstallable ? 0 : 1)
+                 .arg(buildInstallable ? 0 : 1));
+    makeTool(root.filePath("scripts/build"), "echo \"build $*\" >> '" + log + "'");
+    harness::writeFile(root.filePath("scripts/pg-test-cluster"),
+                       "pg_cluster_start() { :; }\npg_cluster_stop() { :; }\npg_cluster_report() { :; }\n");
+    makeTool(root.filePath("bin/ctest"),
+             "echo \"ctest LC_ALL=${LC_ALL-<unset>} LC_CTYPE=${LC_CTYPE-<unset>} LC_MESSAGES=${LC_MESSAGES-<unset>} "
+             "LANG=${LANG-<unset>}\" >> '" + log + "'");
+    makeTool(root.filePath("bin/nproc"), "echo 1");
+    QFile::link(QStandardPaths::findExecutable("dirname"), root.filePath("bin/dirname"));
+  }
+  QStringList calls() const {
+    return QString::fromUtf8(harness::readFile(log)).split('\n', Qt::SkipEmptyParts);
+  }
+  Result run(const std::map<QString, QString>& locale) const {
+    QProcessEnvironment env;
+    env.insert("PATH", root.filePath("bin"));
+    env.insert("HOME", harness::home());
+    for (const auto& [name, value] : locale) env.insert(name, value);
+    return runBash({root.filePath("scripts/test")}, env);
+  }
+};
+
+}  // namespace
+
+TEST(TestScript, InstallsTheServerWhereItMayAndRunsTheTestsWithoutIt) {
+  const struct {
+    const char* name;
+    bool serverInstallable, buildInstallable;
+    QStringList installs;
+    bool ran;
+  } cases[] = {
+      {"everything installable", true, true, {"install-deps --test"}, true},
+      {"the server not installable", false, true, {"install-deps --test", "install-deps "}, true},
+      {"nothing installable", false, false, {"install-deps --test", "install-deps "}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Checkout checkout(c.serverInstallable, c.buildInstallable);
+    const Result r = checkout.run({{"LANG", "C.UTF-8"}});
+    EXPECT_EQ(r.exitCode, c.ran ? 0 : 1) << r.err.toStdString();
+    const QStringList calls = checkout.calls();
+    EXPECT_EQ(calls.filter("install-deps"), c.installs);
+    EXPECT_EQ(calls.filter("build --fresh build-test").size(), c.ran ? 1 : 0) << calls.join('\n').toStdString();
+    EXPECT_EQ(calls.filter("ctest").size(), c.ran ? 1 : 0) << calls.join('\n').toStdString();
+  }
+}
+
+TEST(TestScript, RunsTheTestsWithAUtf8CharacterType) {
+  const struct {
+    const char* name;
+    std::map<QString, QString> locale;
+    QString seen;  // by ctest
+  } cases[] = {
+      {"no locale", {}, "LC_ALL=<unset> LC_CTYPE=C.UTF-8 LC_MESSAGES=<unset> LANG=<unset>"},
+      {"the C locale", {{"LANG", "C"}}, "LC_ALL=<unset> LC_CTYPE=C.UTF-8 LC_MESSAGES=<unset> LANG=C"},
+      {"LC_ALL of another character set",
+       {{"LC_ALL", "POSIX"}, {"LANG", "C.UTF-8"}},
+       "LC_ALL=<unset> LC_CTYPE=C.UTF-8 LC_MESSAGES=POSIX LANG=C.UTF-8"},
+      {"a UTF-8 LANG", {{"LANG", "zh_CN.UTF-8"}}, "LC_ALL=<unset> LC_CTYPE=<unset> LC_MESSAGES=<unset> LANG=zh_CN.UTF-8"},
+      {"a UTF-8 LC_ALL", {{"LC_ALL", "C.utf8"}}, "LC_ALL=C.utf8 LC_CTYPE=<unset> LC_MESSAGES=<unset> LANG=<unset>"},
+      {"a UTF-8 character type", {{"LC_CTYPE", "zh_CN.utf8@x"}}, "LC_ALL=<unset> LC_CTYPE=zh_CN.utf8@x LC_MESSAGES=<unset> LANG=<unset>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Checkout checkout(true, true);
+    const Result r = checkout.run(c.locale);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(checkout.calls().filter("ctest"), QStringList{"ctest " + c.seen});
+  }
+}
+
+// Without the server the PostgreSQL half is skipped, and the banner gives the command that
+// installs it, as the user who runs the tests can run it.
+TEST(TestScript, TheSkipBannerNamesTheCommandThatFixesIt) {
+  const QString command = TRINKWELL_SOURCE_DIR "/scripts/install-deps --test";
+  const struct {
+    int uid;
+    QString fix;
+  } cases[] = {
+      {1000, "su - -c \"" + command + "\""},
+      {0, command},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uid);
+    QTemporaryDir bin;
+    makeTool(bin.filePath("id"), QString("echo %1").arg(c.uid));
+    for (const char* t : {"dirname"}) QFile::link(QStandardPaths::findExecutable(t), bin.filePath(t));
+    QProcessEnvironment env;
+    env.insert("PATH", bin.path());
+    env.insert("HOME", harness::home());
+    // The server as a machine without it has it: nowhere.
+    const Result r = runBash({"-c", ". '" TRINKWELL_SOURCE_DIR "/scripts/pg-test-cluster'; PG_BIN=/nonexistent; "
+                                    "pg_cluster_start; pg_cluster_report; echo \"host=${TRINKWELL_PG_HOST-<unset>}\""},
+                             env);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "host=<unset>\n");
+    EXPECT_TRUE(r.err.contains("SQLite ONLY: PostgreSQL 15 is not installed.")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("* To run it, install the server as root: " + c.fix + "\n")) << r.err.toStdString();
+  }
+}
