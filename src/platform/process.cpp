@@ -14,6 +14,8 @@
 #include <map>
 #include <vector>
 
+#include "platform/busy.h"
+
 extern char** environ;
 
 namespace platform {
@@ -89,6 +91,7 @@ ssize_t writeQuietly(int fd, const char* data, size_t size) {
 class SystemProcessRunner final : public ProcessRunner {
  public:
   ProcessResult run(const ProcessCall& call) override {
+    const BusyScope busy;
     ProcessResult result;
     CStrings argv;
     argv.add(QFile::encodeName(call.program));

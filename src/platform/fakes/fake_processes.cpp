@@ -1,5 +1,7 @@
 #include "platform/fakes/fake_processes.h"
 
+#include "platform/busy.h"
+
 namespace platform::fakes {
 
 void FakeProcessRunner::answerExit(int status, const QByteArray& output) {
@@ -33,7 +35,9 @@ QStringList FakeProcessRunner::commandLines() const {
 }
 
 ProcessResult FakeProcessRunner::run(const ProcessCall& call) {
+  const BusyScope busy;
   calls_.push_back(call);
+  if (whileRunning) whileRunning(call);
   if (answers_.empty()) {
     onFailure_(QStringLiteral("unscripted process: ") + commandLines().constLast());
     return {};
@@ -46,6 +50,8 @@ ProcessResult FakeProcessRunner::run(const ProcessCall& call) {
 }
 
 bool FakeNetDrive::take(const QString& what) {
+  // A real mapping waits for gio and on the clock.
+  const BusyScope busy;
   if (answers_.empty()) {
     onFailure_(QStringLiteral("unscripted network drive call: ") + what);
     return false;
