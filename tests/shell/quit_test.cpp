@@ -70,7 +70,6 @@ class Quit : public ShellTest {
   }
   void TearDown() override {
     harness::dialogs().whileShown = nullptr;
-    harness::processes().whileRunning = nullptr;
     delete frame.data();
     deliverDeletions();
     ShellTest::TearDown();
