@@ -7,9 +7,12 @@
 #include <map>
 #include <memory>
 
+#include "platform/busy.h"
+
 namespace platform {
 
 void yieldEvents() {
+  const BusyScope busy;
   if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -24,6 +27,7 @@ class SystemClock final : public Clock {
 
   void wait(qint64 ms) override {
     if (ms <= 0 || !QCoreApplication::instance()) return;
+    const BusyScope busy;
     QEventLoop loop;
     QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
     loop.exec();

@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 #include <cstring>
 
+#include "platform/busy.h"
 #include "platform/datawindow.h"
 #include "platform/transaction.h"
 
@@ -279,8 +280,10 @@ qint64 DataWindow::Retrieve(const QVariantList& args) {
     const SQLRETURN rc = SQLFetch(st.get());
     if (rc == SQL_NO_DATA) break;
     if (!SQL_SUCCEEDED(rc) || !reader.read()) return fail(diagnostics(SQL_HANDLE_STMT, st.get()));
-    if (++rows % kYieldRows == 0 && QCoreApplication::instance())
+    if (++rows % kYieldRows == 0 && QCoreApplication::instance()) {
+      const BusyScope busy;
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
   }
   std::vector<std::vector<grid_detail::Column>> pieces;
   pieces.push_back(std::move(cols));

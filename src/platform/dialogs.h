@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "platform/busy.h"
+
 class QDialog;
 class QMessageBox;
 class QWidget;
@@ -54,7 +56,8 @@ QWidget* dialogOwner();
 
 // Held for the time a dialog is shown: it finds the owner, and when the dialog has closed
 // gives that window the top and the focus back, since the window manager hands them to
-// whatever it likes (often the frame, which then covers a popup).
+// whatever it likes (often the frame, which then covers a popup). The routine that asked
+// is waiting meanwhile: no window is deleted until it has its answer.
 class DialogOwner {
  public:
   DialogOwner();
@@ -64,6 +67,7 @@ class DialogOwner {
   QWidget* widget() const;
 
  private:
+  BusyScope busy_;
   QPointer<QWidget> owner_;
 };
 

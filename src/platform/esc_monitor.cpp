@@ -2,20 +2,43 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <algorithm>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/edit_modified.h"
+#include "platform/window.h"
 
 namespace platform {
+
+namespace {
+std::vector<const EscMonitor*>& monitors() {
+  static std::vector<const EscMonitor*> list;
+  return list;
+}
+
+// These base classes refuse a close of a window under a run themselves, after the
+// window's own close-query has had its say.
+bool refusesCloseItself(const QWidget* w) {
+  return qobject_cast<const SheetWindow*>(w) || qobject_cast<const PopupWindow*>(w);
+}
+}  // namespace
 
 EscMonitor::EscMonitor(QWidget* window) : window_(window) {
   // Filters installed later are asked first: this one must come before the accelerators'.
   watchAccelerators();
   if (qApp) qApp->installEventFilter(this);
+  monitors().push_back(this);
 }
 
 EscMonitor::~EscMonitor() {
   if (qApp) qApp->removeEventFilter(this);
+  std::erase(monitors(), this);
+}
+
+bool EscMonitor::watches(const QWidget* window) {
+  return window && std::any_of(monitors().begin(), monitors().end(),
+                               [window](const EscMonitor* m) { return m->window_ == window; });
 }
 
 bool EscMonitor::pressed() {
@@ -49,8 +72,8 @@ bool EscMonitor::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Shortcut:
       return true;
     case QEvent::Close:
-      // Refused, not merely swallowed: an accepted close would delete the window while
-      // the run still works on it.
+      if (w == window_ && refusesCloseItself(w)) return false;
+      // Refused, not merely swallowed: the run still works on the window.
       event->ignore();
       return true;
     default:

@@ -15,6 +15,8 @@
 #include <map>
 #include <vector>
 
+#include "platform/busy.h"
+
 extern char** environ;
 
 namespace platform {
@@ -105,6 +107,7 @@ ssize_t writeQuietly(int fd, const char* data, size_t size) {
 class SystemProcessRunner final : public ProcessRunner {
  public:
   ProcessResult run(const ProcessCall& call) override {
+    const BusyScope busy;
     ProcessResult result;
     if (callHoldsNul(call)) {
       result.reason = QStringLiteral("程序名或参数含有NUL字符，未启动程序");

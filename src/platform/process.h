@@ -43,8 +43,9 @@ struct ProcessResult {
 class ProcessRunner {
  public:
   virtual ~ProcessRunner() = default;
-  // Starts the program and waits for it to end, letting events run (never spinning).
-  // Standard error goes where the program's own goes.
+  // Starts the program and waits for it to end, letting events run (never spinning);
+  // no window is deleted meanwhile (BusyScope). Standard error goes where the program's
+  // own goes.
   virtual ProcessResult run(const ProcessCall& call) = 0;
 };
 

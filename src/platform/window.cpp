@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include "platform/esc_monitor.h"
 #include "platform/layout.h"
 
 namespace platform {
@@ -44,6 +45,12 @@ void forgetIfClosed(QWidget* window, const QEvent* e) {
   if (e->type() == QEvent::Close && e->isAccepted()) unregisterWindow(window);
 }
 
+// A run watched for Esc still works on the window: a close its own close-query let pass
+// is refused all the same.
+void refuseCloseDuringRun(const QWidget* window, QEvent* e) {
+  if (e->type() == QEvent::Close && e->isAccepted() && EscMonitor::watches(window)) e->ignore();
+}
+
 QWidget* frameWidget() { return Services::frame() ? Services::frame()->widget() : nullptr; }
 }  // namespace
 
@@ -77,6 +84,7 @@ SheetWindow::SheetWindow(const QString& name, const QString& title, QSize design
 
 bool SheetWindow::event(QEvent* e) {
   const bool handled = QWidget::event(e);
+  refuseCloseDuringRun(this, e);
   forgetIfClosed(this, e);
   return handled;
 }
@@ -100,6 +108,7 @@ void PopupWindow::keepAboveOwner() {
 
 bool PopupWindow::event(QEvent* e) {
   const bool handled = QWidget::event(e);
+  refuseCloseDuringRun(this, e);
   forgetIfClosed(this, e);
   return handled;
 }

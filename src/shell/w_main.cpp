@@ -63,7 +63,8 @@ void w_main::returnFromTray() {
   if (!platform::globals().g_fhmm.isEmpty()) {
     // Only the right password brings the frame back; a closed dialog does not.
     const auto answer = platform::openResponse<w_chpwd2>();
-    if (!answer || *answer != QLatin1String("1")) return;
+    // "退出" of the icon's menu may have closed the frame while the password was asked.
+    if (!answer || *answer != QLatin1String("1") || closed_) return;
   }
   removefromtray();
   setFrameVisible(true);
@@ -113,7 +114,19 @@ void w_main::setFrameVisible(bool visible) {
 bool w_main::frameVisible() const { return isVisible(); }
 
 void w_main::closeEvent(QCloseEvent* e) {
+  // As an MDI frame closes: each sheet is asked first, and one that refuses (saying why
+  // itself) keeps the frame and the sheets after it open.
+  for (QMdiSubWindow* sub : mdi_1->subWindowList(QMdiArea::CreationOrder)) {
+    // Qt clears the attribute as it closes a sheet's frame: this one closed before and
+    // its deletion waits for a routine to end.
+    if (!sub->testAttribute(Qt::WA_DeleteOnClose)) continue;
+    if (!sub->close()) {
+      e->ignore();
+      return;
+    }
+  }
   if (g_htray) removefromtray();
+  closed_ = true;
   e->accept();
 }
 

@@ -51,6 +51,7 @@ class w_main : public QMainWindow, public platform::Frame {
   QLabel* status_;
   QMenu* m_main1_;
   bool g_htray = false;
+  bool closed_ = false;  // the close was accepted; deletion may still wait for a routine
 };
 
 // The tip of the notification-area icon: the shutdown time in automatic mode when the

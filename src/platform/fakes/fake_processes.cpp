@@ -1,6 +1,7 @@
 #include "platform/fakes/fake_processes.h"
 
 #include <utility>
+#include "platform/busy.h"
 
 namespace platform::fakes {
 
@@ -35,7 +36,9 @@ QStringList FakeProcessRunner::commandLines() const {
 }
 
 ProcessResult FakeProcessRunner::run(const ProcessCall& call) {
+  const BusyScope busy;
   calls_.push_back(call);
+  if (whileRunning) whileRunning(call);
   if (answers_.empty()) {
     onFailure_(QStringLiteral("unscripted process: ") + commandLines().constLast());
     return {};
@@ -48,6 +51,8 @@ ProcessResult FakeProcessRunner::run(const ProcessCall& call) {
 }
 
 bool FakeNetDrive::take(const QString& what) {
+  // A real mapping waits for gio and on the clock.
+  const BusyScope busy;
   if (answers_.empty()) {
     onFailure_(QStringLiteral("unscripted network drive call: ") + what);
     return false;

@@ -3,6 +3,7 @@
 // a process or mounts anything: each call is recorded and answered from the script.
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/fakes/fake_services.h"
@@ -26,6 +27,10 @@ class FakeProcessRunner final : public ProcessRunner {
   // "program arg1 arg2 ..." of every call, for short assertions (byte arguments read as
   // UTF-8).
   QStringList commandLines() const;
+
+  // Runs while each program "runs", as events run during a real wait, e.g. to close the
+  // frame in the middle of an archive.
+  std::function<void(const ProcessCall&)> whileRunning;
 
   // A call nobody scripted fails the test and is answered as a program that could not
   // start.

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/busy.h"
 #include "platform/services.h"
 
 namespace platform::fakes {
@@ -93,7 +94,10 @@ class FakeClock final : public Clock {
   QDateTime now() const override { return now_; }
   qint64 ticks() const override { return ticks_; }
   // Moves the clock on; timers that fall due fire in order.
-  void wait(qint64 ms) override { advance(ms); }
+  void wait(qint64 ms) override {
+    const BusyScope busy;
+    advance(ms);
+  }
   int startTimer(qint64 intervalMs, std::function<void()> fn) override;
   void stopTimer(int id) override;
 
