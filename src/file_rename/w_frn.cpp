@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <optional>
 #include <QSpinBox>
 
@@ -68,6 +69,12 @@ void w_frn::onOpen() {
 void w_frn::closeEvent(QCloseEvent* e) {
   if (!xhjs) {
     Services::dialogs().MessageBox(kTip, QStringLiteral("导入或导出操作未结束，不能关闭窗口。"));
+    e->ignore();
+    return;
+  }
+  // A close that went through now would leave the user guessing which files were done.
+  if (running) {
+    Services::dialogs().MessageBox(kTip, QStringLiteral("文件操作正在执行，不能关闭窗口。"));
     e->ignore();
     return;
   }
@@ -258,6 +265,8 @@ void w_frn::cb_3_clicked() {
 
   RunOutcome outcome;
   {
+    running = true;
+    const auto ended = qScopeGuard([this] { running = false; });
     platform::EscMonitor esc(this);
     RunCallbacks callbacks;
     callbacks.beforeRow = [](qint64 row) {

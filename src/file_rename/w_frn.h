@@ -41,6 +41,7 @@ class w_frn : public platform::SheetWindow {
   int oldy2 = 0;
   bool ib_flag = false;          // the next header sort is ascending
   bool xhjs = true;              // no import is running: the window may close
+  bool running = false;          // a copy, move or rename run is under way
   qsizetype i_lng_lastrow = 0;   // anchor of Shift selection
 
   // Controls, in the order of the window's control list.

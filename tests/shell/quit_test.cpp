@@ -186,8 +186,8 @@ TEST_F(Quit, DuringTheChainsProgramTheBatchSheetKeepsTheFrameOpen) {
   EXPECT_FALSE(frame);
 }
 
-// Runs watched for Esc: the sheet's own guard speaks when it has one, else it refuses
-// without a word; the run goes on to its end and then the frame closes.
+// Runs watched for Esc: the sheet's own guard speaks; the run goes on to its end and then
+// the frame closes.
 TEST_F(Quit, DuringARunWatchedForEscTheSheetKeepsTheFrameOpen) {
   struct Case {
     const char* name;
@@ -215,7 +215,7 @@ TEST_F(Quit, DuringARunWatchedForEscTheSheetKeepsTheFrameOpen) {
          harness::dialogs().clear();
          return w->cb_3;
        },
-       {"提示|操作完成"}, copied("/F0.TXT", "/F1.TXT")},
+       {"提示|文件操作正在执行，不能关闭窗口。", "提示|操作完成"}, copied("/F0.TXT", "/F1.TXT")},
       {"a copy by hand", Way::Menu,
        [&](Quit& t) -> QAbstractButton* {
          auto* w = t.openSheet<w_ysbf>("m_压缩和备份");
