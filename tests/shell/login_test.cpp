@@ -125,7 +125,7 @@ struct OtherSource {
   QString driver, database;
 };
 std::vector<OtherSource> otherSources(const QString& folder) {
-  return {{"another driver", "OfficeServer", "officedb"}, {"another database", "SQLite3", folder + "/other.db"}};
+  return {{"another driver", "OfficeServer", folder + "/officedb"}, {"another database", "SQLite3", folder + "/other.db"}};
 }
 
 TEST_F(LoginTest, FirstStartLeavesAnotherDataSourceAlone) {
