@@ -117,7 +117,9 @@ bool isValidUtf8(const QByteArray& bytes) {
 QString decodeText(const QByteArray& bytes) {
   // The mark is taken off here and the decoders are told to keep any U+FEFF that follows:
   // a first cell that begins with that character is text, not a second mark.
-  const auto decode = [](QStringDecoder::Encoding e, QByteArrayView b) {
+  // The text is made here: what decode() returns refers to the decoder, which ends with
+  // the call.
+  const auto decode = [](QStringDecoder::Encoding e, QByteArrayView b) -> QString {
     QStringDecoder dec(e, QStringDecoder::Flag::ConvertInitialBom);
     return dec.decode(b);
   };
