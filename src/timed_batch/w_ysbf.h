@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/window.h"
+#include "timed_batch/notice.h"
 #include "timed_batch/schedule.h"
 
 class QButtonGroup;
@@ -190,7 +191,10 @@ class w_ysbf : public platform::SheetWindow {
   QButtonGroup* pair(QRadioButton* a, QRadioButton* b);
   static constexpr char kFocusHint[] = "focusHint";
 
-  // Scripts (w_ysbf.cpp).
+  // Scripts (w_ysbf.cpp, the plans in w_ysbf_plans.cpp).
+  // A box for each thing to say, one after the other.
+  static void tell(const QString& title, const QString& text);
+  static void tellAll(const Notices& told);
   void readPasswordFiles();
   // Sizes of the shown rows, and the message that reports them.
   void reportTotal();
