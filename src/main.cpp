@@ -1,18 +1,14 @@
 #include <QApplication>
 #include <QLocale>
 
-#include "platform/char_type.h"
 #include "platform/dialogs.h"
-#include "platform/file_ops.h"
 #include "platform/memory.h"
-#include "platform/process.h"
+#include "platform/start_up.h"
 #include "shell/kelv.h"
 
 int main(int argc, char** argv) {
   // Before Qt and the database drivers read the locale from the environment.
-  platform::useUtf8CharacterType();
-  platform::ignoreFileSizeSignal();
-  platform::defaultChildSignal();
+  platform::prepareProcess();
   platform::setUpMemory();
   QApplication app(argc, argv);
   // Without it Qt's own buttons and file dialogs would speak English in a Chinese program.

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "harness.h"
-#include "platform/char_type.h"
+#include "platform/start_up.h"
 #include "platform/file_ops.h"
 #include "platform/globals.h"
 #include "platform/layout.h"
@@ -140,7 +140,7 @@ void removeTree(const QString& path) {
 
 int main(int argc, char** argv) {
   // As the program does at start, before Qt and the drivers read the locale.
-  platform::useUtf8CharacterType();
+  platform::prepareProcess();
   // A death test runs again in a child that ends without cleaning up: it works in the
   // folders of the run that started it, which that run removes.
   const bool deathTestChild = std::any_of(argv, argv + argc, [](const char* a) {
@@ -169,10 +169,6 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   harness::installed().home = homePath;
 
-  // As the program does at start: a file-size limit fails a write instead of ending us,
-  // and children are ours to wait for whatever our parent ignored.
-  platform::ignoreFileSizeSignal();
-  platform::defaultChildSignal();
   QApplication app(argc, argv);
   platform::installFontSubstitutions();
   platform::setHaltHandler([] { throw harness::Halted{}; });
