@@ -136,6 +136,8 @@ void removeTree(const QString& path) {
   std::filesystem::remove_all(QFile::encodeName(path).toStdString(), ignored);
 }
 
+void deliverDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
 }  // namespace harness
 
 int main(int argc, char** argv) {
