@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QString>
 
+#include "harness.h"
+
 namespace rawnames {
 
 // "中文.txt" in GBK: valid GB18030, not valid UTF-8.
@@ -42,6 +44,15 @@ inline QByteArray content(const QByteArray& path) {
 inline bool isFifo(const QByteArray& path) {
   struct stat st;
   return ::lstat(path.constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// A list row that U+0000 would cut: writes `folder`/a.txt ("a") and `folder`/keep.txt
+// ("keep"), and at `list` a list of paths naming `folder`/a.txt and
+// "`folder`/keep.txt\0.bak", which cut at that character would name keep.txt.
+inline void writeNulNameList(const QString& folder, const QString& list) {
+  harness::writeFile(folder + "/a.txt", "a");
+  harness::writeFile(folder + "/keep.txt", "keep");
+  harness::writeFile(list, (folder + "/a.txt\n" + folder + "/keep.txt").toUtf8() + QByteArray("\0.bak\n", 6));
 }
 
 }  // namespace rawnames

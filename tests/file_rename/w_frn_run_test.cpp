@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include "../common/raw_names_fixture.h"
 #include "file_rename/w_frn.h"
 #include "frn_fixture.h"
 #include "harness.h"
@@ -54,10 +55,8 @@ class FrnRun : public FrnWindow {
   }
   // Lists src/a.txt and "src/keep.txt\0.bak" through the path list import.
   void importListWithNul() {
-    writeFile(src + "/a.txt", "a");
-    writeFile(src + "/keep.txt", "keep");
     const QString list = tmp.filePath("paths.txt");
-    writeFile(list, (src + "/a.txt\n" + src + "/keep.txt").toUtf8() + QByteArray("\0.bak\n", 6));
+    rawnames::writeNulNameList(src, list);
     harness::dialogs().answerOpen(list);
     w->cb_16_clicked();
     ASSERT_EQ(column("filey"), (QStringList{"a.txt", QStringLiteral("keep.txt") + QChar(0) + ".bak"}));

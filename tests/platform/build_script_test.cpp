@@ -7,12 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <unistd.h>
 
 #include "harness.h"
+#include "script_stand.h"
 
 namespace {
 
@@ -28,11 +29,7 @@ struct Stand {
     for (const char* t : {"bash", "find", "stat", "realpath", "dirname", "rm"})
       QFile::link(QStandardPaths::findExecutable(t), bin.filePath(t));
   }
-  void tool(const QString& name, const QString& body) {
-    const QString path = bin.filePath(name);
-    harness::writeFile(path, ("#!/bin/sh\n" + body + "\n").toUtf8());
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
+  void tool(const QString& name, const QString& body) { harness::writeStandIn(bin.filePath(name), body); }
 };
 
 }  // namespace
@@ -64,19 +61,17 @@ TEST(BuildScript, AFolderOfAnotherUserStopsItInOneLine) {
     ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/build", script));
     const QString dir = work.filePath(c.folder);
     harness::writeFile(dir + "/sub/tavo.db", "data");
-    QProcess p;
     QProcessEnvironment env;
     env.insert("PATH", stand.bin.path());
     env.insert("HOME", harness::home());
-    p.setProcessEnvironment(env);
     QStringList args{script};
     if (c.fresh) args << "--fresh";
-    p.start(stand.bin.filePath("bash"), args << dir);
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QString err = QString::fromUtf8(p.readAllStandardError());
+    const harness::ScriptRun r = harness::runScript(stand.bin.filePath("bash"), args << dir, env);
+    ASSERT_TRUE(r.finished);
+    const QString& err = r.err;
     const QString calls = QString::fromUtf8(harness::readFile(stand.log));
     if (c.refused) {
-      EXPECT_EQ(p.exitCode(), 1);
+      EXPECT_EQ(r.exitCode, 1);
       EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
       const QString owner = QFileInfo(dir + "/sub/tavo.db").owner();
       EXPECT_TRUE(err.contains(dir + "/ holds files owned by " + owner + ", not by you (alice)"))
@@ -88,7 +83,7 @@ TEST(BuildScript, AFolderOfAnotherUserStopsItInOneLine) {
       EXPECT_EQ(calls, "<missing>");
       EXPECT_EQ(harness::readFile(dir + "/sub/tavo.db"), "data");
     } else {
-      EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+      EXPECT_EQ(r.exitCode, 0) << err.toStdString();
       EXPECT_TRUE(calls.contains("cmake --build " + dir)) << calls.toStdString();
       EXPECT_EQ(QFile::exists(dir + "/sub/tavo.db"), !c.fresh);
     }

@@ -38,8 +38,6 @@ class w_guarded : public SheetWindow {
   }
 };
 
-void deliverDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
 // A program that keeps the wait going until it has read more than a pipe holds, so that
 // events run inside the runner's own event loop on any machine.
 void waitForAProgram() {
@@ -65,7 +63,7 @@ TEST(BusyScope, AWindowClosedDuringAWaitIsDeletedOnlyAfterIt) {
        [] {
          const BusyScope outer;
          yieldEvents();
-         deliverDeletions();
+         harness::deliverDeletions();
        }},
   };
   for (const Case& c : cases) {
@@ -86,14 +84,14 @@ TEST(BusyScope, AWindowClosedDuringAWaitIsDeletedOnlyAfterIt) {
         qApp,
         [&] {
           closed = sub->close() && own->close();
-          deliverDeletions();  // as the event loop of the wait does next
+          harness::deliverDeletions();  // as the event loop of the wait does next
         },
         Qt::QueuedConnection);
     c.wait();
     EXPECT_TRUE(closed);
     EXPECT_TRUE(sheetAlive && subAlive && ownAlive);
     EXPECT_FALSE(busy());
-    deliverDeletions();
+    harness::deliverDeletions();
     EXPECT_FALSE(sheetAlive || subAlive || ownAlive);
   }
 }

@@ -6,10 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "harness.h"
+#include "script_stand.h"
 
 namespace {
 
@@ -28,11 +29,7 @@ struct Stand {
     if (withSudo) tool("sudo", "echo \"sudo $1\" >> '" + log + "'; \"$@\"");
     QFile::link("/usr/bin/grep", bin.filePath("grep"));
   }
-  void tool(const QString& name, const QString& body) {
-    const QString path = bin.filePath(name);
-    harness::writeFile(path, ("#!/bin/sh\n" + body + "\n").toUtf8());
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
+  void tool(const QString& name, const QString& body) { harness::writeStandIn(bin.filePath(name), body); }
   QStringList calls() const {
     return QFile::exists(log) ? QString::fromUtf8(harness::readFile(log)).split('\n', Qt::SkipEmptyParts)
                               : QStringList();
@@ -41,24 +38,12 @@ struct Stand {
 
 // Runs scripts/install-deps with `args` in `stand`; clusters' settings are looked for
 // below `clusterRoot` (Debian's own variable for /etc/postgresql).
-struct Outcome {
-  int exitCode = -1;
-  QString out, err;
-};
-Outcome installDeps(const Stand& stand, const QStringList& args, const QString& clusterRoot = QString()) {
-  QProcess p;
+harness::ScriptRun installDeps(const Stand& stand, const QStringList& args, const QString& clusterRoot = QString()) {
   QProcessEnvironment env;
   env.insert("PATH", stand.bin.path());
   env.insert("HOME", harness::home());
   if (!clusterRoot.isEmpty()) env.insert("PG_CLUSTER_CONF_ROOT", clusterRoot);
-  p.setProcessEnvironment(env);
-  p.start("/bin/bash", QStringList{TRINKWELL_SOURCE_DIR "/scripts/install-deps"} + args);
-  Outcome r;
-  if (!p.waitForFinished(30000)) return r;
-  r.exitCode = p.exitCode();
-  r.out = QString::fromUtf8(p.readAllStandardOutput());
-  r.err = QString::fromUtf8(p.readAllStandardError());
-  return r;
+  return harness::runScript("/bin/bash", QStringList{TRINKWELL_SOURCE_DIR "/scripts/install-deps"} + args, env);
 }
 
 }  // namespace
@@ -80,7 +65,7 @@ TEST(InstallDeps, SaysToRunAsRootWhereThereIsNoSudo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Stand stand(c.uid, c.installed ? "" : "*", c.withSudo);
-    const Outcome r = installDeps(stand, {});
+    const harness::ScriptRun r = installDeps(stand, {});
     EXPECT_EQ(r.exitCode, c.exitCode);
     const QString& err = r.err;
     QStringList calls;
@@ -136,7 +121,7 @@ TEST(InstallDeps, TheTestListBringsTheServerAndLeavesNoClusterRunning) {
                "  cat > '" + stand.bin.filePath("pg_lsclusters") + "' <<'X'\n#!/bin/sh\n" + lsclusters + "\nX\n"
                "  /bin/chmod 700 '" + stand.bin.filePath("pg_lsclusters") + "' ;;\nesac");
     stand.tool("pg_dropcluster", "echo \"pg_dropcluster $*\" >> '" + stand.log + "'");
-    const Outcome r = installDeps(stand, c.args, etc.path());
+    const harness::ScriptRun r = installDeps(stand, c.args, etc.path());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList calls = stand.calls();
     const QStringList installs = calls.filter(" install ");
@@ -150,7 +135,7 @@ TEST(InstallDeps, TheTestListBringsTheServerAndLeavesNoClusterRunning) {
 
   // Without a way to install, the one line names the server with the other packages.
   Stand user(1000, QString("*"), false);
-  const Outcome r = installDeps(user, {"--test"});
+  const harness::ScriptRun r = installDeps(user, {"--test"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.err.contains(" postgresql-15 postgresql-contrib\n")) << r.err.toStdString();
   EXPECT_TRUE(user.calls().isEmpty());

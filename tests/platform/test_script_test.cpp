@@ -6,36 +6,15 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <map>
 
 #include "harness.h"
+#include "script_stand.h"
 
 namespace {
-
-void makeTool(const QString& path, const QString& body) {
-  harness::writeFile(path, ("#!/bin/sh\n" + body + "\n").toUtf8());
-  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-struct Result {
-  int exitCode = -1;
-  QString out, err;
-};
-
-Result runBash(const QStringList& args, const QProcessEnvironment& env) {
-  QProcess p;
-  p.setProcessEnvironment(env);
-  p.start(QStandardPaths::findExecutable("bash"), args);
-  Result r;
-  if (!p.waitForFinished(30000)) return r;
-  r.exitCode = p.exitCode();
-  r.out = QString::fromUtf8(p.readAllStandardOutput());
-  r.err = QString::fromUtf8(p.readAllStandardError());
-  return r;
-}
 
 // A checkout holding scripts/test and stand-ins for the scripts it runs; `ctest` is a
 // stand-in on PATH that records the locale variables it was given.
@@ -49,30 +28,30 @@ struct Checkout {
     QDir().mkpath(root.filePath("scripts"));
     QDir().mkpath(root.filePath("bin"));
     QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/test", root.filePath("scripts/test"));
-    makeTool(root.filePath("scripts/install-deps"),
+    harness::writeStandIn(root.filePath("scripts/install-deps"),
              QString("echo \"install-deps $*\" >> '%1'\n"
                      "if [ \"$1\" = --test ]; then exit %2; else exit %3; fi")
                  .arg(log)
                  .arg(serverInstallable ? 0 : 1)
                  .arg(buildInstallable ? 0 : 1));
-    makeTool(root.filePath("scripts/build"), "echo \"build $*\" >> '" + log + "'");
+    harness::writeStandIn(root.filePath("scripts/build"), "echo \"build $*\" >> '" + log + "'");
     harness::writeFile(root.filePath("scripts/pg-test-cluster"),
                        "pg_cluster_start() { :; }\npg_cluster_stop() { :; }\npg_cluster_report() { :; }\n");
-    makeTool(root.filePath("bin/ctest"),
+    harness::writeStandIn(root.filePath("bin/ctest"),
              "echo \"ctest LC_ALL=${LC_ALL-<unset>} LC_CTYPE=${LC_CTYPE-<unset>} LC_MESSAGES=${LC_MESSAGES-<unset>} "
              "LANG=${LANG-<unset>}\" >> '" + log + "'");
-    makeTool(root.filePath("bin/nproc"), "echo 1");
+    harness::writeStandIn(root.filePath("bin/nproc"), "echo 1");
     QFile::link(QStandardPaths::findExecutable("dirname"), root.filePath("bin/dirname"));
   }
   QStringList calls() const {
     return QString::fromUtf8(harness::readFile(log)).split('\n', Qt::SkipEmptyParts);
   }
-  Result run(const std::map<QString, QString>& locale) const {
+  harness::ScriptRun run(const std::map<QString, QString>& locale) const {
     QProcessEnvironment env;
     env.insert("PATH", root.filePath("bin"));
     env.insert("HOME", harness::home());
     for (const auto& [name, value] : locale) env.insert(name, value);
-    return runBash({root.filePath("scripts/test")}, env);
+    return harness::runScript(QStandardPaths::findExecutable("bash"), {root.filePath("scripts/test")}, env);
   }
 };
 
@@ -92,7 +71,7 @@ TEST(TestScript, InstallsTheServerWhereItMayAndRunsTheTestsWithoutIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Checkout checkout(c.serverInstallable, c.buildInstallable);
-    const Result r = checkout.run({{"LANG", "C.UTF-8"}});
+    const harness::ScriptRun r = checkout.run({{"LANG", "C.UTF-8"}});
     EXPECT_EQ(r.exitCode, c.ran ? 0 : 1) << r.err.toStdString();
     const QStringList calls = checkout.calls();
     EXPECT_EQ(calls.filter("install-deps"), c.installs);
@@ -119,7 +98,7 @@ TEST(TestScript, RunsTheTestsWithAUtf8CharacterType) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Checkout checkout(true, true);
-    const Result r = checkout.run(c.locale);
+    const harness::ScriptRun r = checkout.run(c.locale);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(checkout.calls().filter("ctest"), QStringList{"ctest " + c.seen});
   }
@@ -139,13 +118,13 @@ TEST(TestScript, TheSkipBannerNamesTheCommandThatFixesIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.uid);
     QTemporaryDir bin;
-    makeTool(bin.filePath("id"), QString("echo %1").arg(c.uid));
+    harness::writeStandIn(bin.filePath("id"), QString("echo %1").arg(c.uid));
     for (const char* t : {"dirname"}) QFile::link(QStandardPaths::findExecutable(t), bin.filePath(t));
     QProcessEnvironment env;
     env.insert("PATH", bin.path());
     env.insert("HOME", harness::home());
     // The server as a machine without it has it: nowhere.
-    const Result r = runBash({"-c", ". '" TRINKWELL_SOURCE_DIR "/scripts/pg-test-cluster'; PG_BIN=/nonexistent; "
+    const harness::ScriptRun r = harness::runScript(QStandardPaths::findExecutable("bash"), {"-c", ". '" TRINKWELL_SOURCE_DIR "/scripts/pg-test-cluster'; PG_BIN=/nonexistent; "
                                     "pg_cluster_start; pg_cluster_report; echo \"host=${TRINKWELL_PG_HOST-<unset>}\""},
                              env);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();

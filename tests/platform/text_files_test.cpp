@@ -53,12 +53,6 @@ QStringList cells(const Worksheet& sheet) {
   return out;
 }
 
-void put(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 }  // namespace
 
 TEST(TextFiles, MarksDecideTheEncodingAndOnlyOneMarkGoes) {
@@ -86,7 +80,7 @@ TEST(TextFiles, Utf16WithItsMarkReachesEveryTextReader) {
   for (const Encoding& enc : kUtf16) {
     SCOPED_TRACE(enc.what);
     const QString txt = dir.filePath("list.txt");
-    put(txt, encoded(kRows, enc.e));
+    harness::writeFile(txt, encoded(kRows, enc.e));
 
     auto dw = twoColumns();
     EXPECT_EQ(dw->ImportFile(txt), 2);
@@ -102,7 +96,7 @@ TEST(TextFiles, Utf16WithItsMarkReachesEveryTextReader) {
     EXPECT_EQ(lines, QStringList({"名单\t一", "张三\t二"}));
 
     // Quoted fields as in UTF-8: a tab, a line break and a doubled quote inside a cell.
-    put(txt, encoded(QStringLiteral("\"名\t单\"\t一\r\n\"张\n三\"\t\"say \"\"二\"\"\"\r\n"), enc.e));
+    harness::writeFile(txt, encoded(QStringLiteral("\"名\t单\"\t一\r\n\"张\n三\"\t\"say \"\"二\"\"\"\r\n"), enc.e));
     const QStringList quoted = {"名\t单", "一", "张\n三", "say \"二\""};
     dw = twoColumns();
     EXPECT_EQ(dw->ImportFile(txt), 2);
@@ -111,7 +105,7 @@ TEST(TextFiles, Utf16WithItsMarkReachesEveryTextReader) {
     EXPECT_EQ(cells(*book.firstSheet()), quoted);
 
     const QString csv = dir.filePath("list.csv");
-    put(csv, encoded(QStringLiteral("名单,\"一,1\"\r\n张三,二\r\n"), enc.e));
+    harness::writeFile(csv, encoded(QStringLiteral("名单,\"一,1\"\r\n张三,二\r\n"), enc.e));
     dw = twoColumns();
     EXPECT_EQ(dw->ImportFile(csv), 2);
     EXPECT_EQ(cells(*dw), QStringList({"名单", "一,1", "张三", "二"}));
@@ -154,7 +148,7 @@ TEST(TextFiles, ACellBeginningWithFeffComesBackAsItWent) {
   const int lines = 200000;  // over 4 MB
   for (int i = 0; i < lines; ++i) big += "\xEF\xBB\xBF" "cell\tpadding to make the file large\n";
   const QString path = dir.filePath("big.txt");
-  put(path, big);
+  harness::writeFile(path, big);
   auto back = twoColumns();
   ASSERT_EQ(back->ImportFile(path), lines);
   qsizetype kept = 0;

@@ -4,7 +4,6 @@
 // A file system of its own is what the platform is told, never a mount.
 
 #include <dirent.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,13 +16,13 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <chrono>
-#include <cstdio>
 #include <future>
 #include <optional>
 #include <thread>
 
 #include "../common/raw_names_fixture.h"
 #include "harness.h"
+#include "unprivileged.h"
 #include "platform/file_ops.h"
 
 using platform::moveToTrash;
@@ -171,23 +170,12 @@ TEST_F(Trashing, NoRoomForTheInfoFileLeavesTheFileAndNoInfo) {
 // of the user's own, and made for the user alone when missing; a link to a folder, a
 // folder another user owns (even one open to all) or a plain file there refuses the
 // delete: the file stays and goes to no other trash.
-TEST_F(Trashing, TheTopTrashOfAnotherFileSystemOnlyWhenItIsTheUsersOwnFolder) {
-  const QByteArray uid = QByteArray::number(::getuid());
-  enum class There { Nothing, OwnFolder, Link, ForeignOpenFolder, PlainFile };
-  struct Case {
-    const char* what;
-    There there;
-    bool trashed;
-  } const cases[] = {
-      {"nothing yet", There::Nothing, true},
-      {"the user's folder", There::OwnFolder, true},
-      {"a link to the user's folder", There::Link, false},
-      {"another user's folder open to all", There::ForeignOpenFolder, false},
-      {"a plain file", There::PlainFile, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.there == There::ForeignOpenFolder && ::getuid() != 0) continue;  // root's to make
+enum class There { Nothing, OwnFolder, Link, ForeignOpenFolder, PlainFile };
+
+class TrashAtTheTop : public Trashing {
+ protected:
+  void deleteWith(There there, bool trashed) {
+    const QByteArray uid = QByteArray::number(::getuid());
     QTemporaryDir disk(dir.path() + QStringLiteral("/disk-XXXXXX"));
     ASSERT_TRUE(disk.isValid());
     const QByteArray top = QFile::encodeName(disk.path());
@@ -195,7 +183,7 @@ TEST_F(Trashing, TheTopTrashOfAnotherFileSystemOnlyWhenItIsTheUsersOwnFolder) {
     const QByteArray elsewhere = top + "/elsewhere";
     for (const QByteArray& f : {elsewhere, elsewhere + "/files", elsewhere + "/info"})
       ASSERT_EQ(::mkdir(f.constData(), 0700), 0);
-    switch (c.there) {
+    switch (there) {
       case There::Nothing: break;
       case There::OwnFolder: ASSERT_EQ(::mkdir(trash.constData(), 0700), 0); break;
       case There::Link: ASSERT_EQ(::symlink("elsewhere", trash.constData()), 0); break;
@@ -211,12 +199,12 @@ TEST_F(Trashing, TheTopTrashOfAnotherFileSystemOnlyWhenItIsTheUsersOwnFolder) {
     ASSERT_TRUE(rawnames::put(file, "data"));
     platform::setOwnFileSystemTopForTests(top);
 
-    EXPECT_EQ(trashWithin(file), c.trashed);
+    EXPECT_EQ(trashWithin(file), trashed);
 
     EXPECT_EQ(entries(homeTrash() + "/files"), QList<QByteArray>{});
     EXPECT_EQ(entries(elsewhere + "/files"), QList<QByteArray>{});
     EXPECT_EQ(entries(elsewhere + "/info"), QList<QByteArray>{});
-    if (c.trashed) {
+    if (trashed) {
       EXPECT_EQ(rawnames::content(file), "<none>");
       EXPECT_EQ(rawnames::content(trash + "/files/" + rawnames::kGbkName), "data");
       // Kept relative to the top, as the file system may be reached elsewhere next time.
@@ -228,90 +216,80 @@ TEST_F(Trashing, TheTopTrashOfAnotherFileSystemOnlyWhenItIsTheUsersOwnFolder) {
       EXPECT_EQ(st.st_mode & 0777, 0700u);
     } else {
       EXPECT_EQ(rawnames::content(file), "data");
-      if (c.there == There::ForeignOpenFolder) {
+      if (there == There::ForeignOpenFolder) {
         EXPECT_EQ(entries(trash), QList<QByteArray>{});
       }
     }
     platform::setOwnFileSystemTopForTests({});
     harness::removeTree(disk.path());
   }
+};
+
+TEST_F(TrashAtTheTop, OnlyWhenItIsTheUsersOwnFolder) {
+  struct Case {
+    const char* what;
+    There there;
+    bool trashed;
+  } const cases[] = {
+      {"nothing yet", There::Nothing, true},
+      {"the user's folder", There::OwnFolder, true},
+      {"a link to the user's folder", There::Link, false},
+      {"a plain file", There::PlainFile, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    deleteWith(c.there, c.trashed);
+  }
+}
+
+TEST_F(TrashAtTheTop, NotAnotherUsersFolderOpenToAll) {
+  if (::getuid() != 0)
+    GTEST_SKIP() << "only root can make a folder that another user owns";
+  deleteWith(There::ForeignOpenFolder, false);
 }
 
 // What an ordinary user meets in folders that are not writable to them: the trash's info
 // folder (where the trash once searched for ever for a name it could make), its files
 // folder (the info file already made goes again) and a top folder without a trash that
 // cannot be made there. Each refuses the delete at once and leaves the file and no info.
-// Returns what went wrong, empty when all went right.
-std::string deleteInFoldersNotWritable(const QByteArray& base) {
-  std::string wrong;
-  auto check = [&wrong](bool ok, const char* what) {
-    if (!ok) wrong += std::string(what) + "; ";
-  };
+TEST_F(Trashing, FoldersTheUserMayNotWriteRefuseAtOnce) {
+  RUN_WHERE_FILE_MODES_BIND();
+  const QByteArray base = root();
   const QByteArray data = base + "/data", trash = data + "/Trash";
   const QByteArray savedData = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", data);
   for (const QByteArray& folder : {data, trash, trash + "/files", trash + "/info"})
-    ::mkdir(folder.constData(), 0700);
-  ::mkdir(base + "/docs", 0700);
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+  ASSERT_EQ(::mkdir(base + "/docs", 0700), 0);
   const QByteArray file = base + "/docs/" + chineseName(250);
-  rawnames::put(file, "keep");
+  ASSERT_TRUE(rawnames::put(file, "keep"));
 
-  ::chmod(trash + "/info", 0500);
-  check(trashWithin(file) == false && rawnames::content(file) == "keep",
-        "info/ not writable: trashed or hangs");
-  ::chmod(trash + "/info", 0700);
+  ASSERT_EQ(::chmod(trash + "/info", 0500), 0);
+  EXPECT_EQ(trashWithin(file), false) << "info/ not writable: trashed or hangs";
+  EXPECT_EQ(rawnames::content(file), "keep") << "info/ not writable: trashed";
+  ASSERT_EQ(::chmod(trash + "/info", 0700), 0);
 
-  ::chmod(trash + "/files", 0500);
-  check(trashWithin(file) == false && rawnames::content(file) == "keep",
-        "files/ not writable: trashed or hangs");
-  check(entries(trash + "/info").isEmpty(), "files/ not writable: an info file is left");
-  ::chmod(trash + "/files", 0700);
+  ASSERT_EQ(::chmod(trash + "/files", 0500), 0);
+  EXPECT_EQ(trashWithin(file), false) << "files/ not writable: trashed or hangs";
+  EXPECT_EQ(rawnames::content(file), "keep") << "files/ not writable: trashed";
+  EXPECT_EQ(entries(trash + "/info"), QList<QByteArray>{})
+      << "files/ not writable: an info file is left";
+  ASSERT_EQ(::chmod(trash + "/files", 0700), 0);
 
   const QByteArray top = base + "/disk";
-  ::mkdir(top, 0700);
-  ::mkdir(top + "/sub", 0700);
+  ASSERT_EQ(::mkdir(top, 0700), 0);
+  ASSERT_EQ(::mkdir(top + "/sub", 0700), 0);
   const QByteArray other = top + "/sub/a.txt";
-  rawnames::put(other, "keep");
-  ::chmod(top, 0500);
+  ASSERT_TRUE(rawnames::put(other, "keep"));
+  ASSERT_EQ(::chmod(top, 0500), 0);
   platform::setOwnFileSystemTopForTests(top);
-  check(trashWithin(other) == false && rawnames::content(other) == "keep",
-        "top not writable: trashed or hangs");
-  check(entries(top) == QList<QByteArray>{"sub"}, "top not writable: something made there");
+  EXPECT_EQ(trashWithin(other), false) << "top not writable: trashed or hangs";
+  EXPECT_EQ(rawnames::content(other), "keep") << "top not writable: trashed";
+  EXPECT_EQ(entries(top), QList<QByteArray>{"sub"}) << "top not writable: something made there";
   platform::setOwnFileSystemTopForTests({});
   ::chmod(top, 0700);
-  check(trashWithin(file) == true, "a writable trash refuses");
+  EXPECT_EQ(trashWithin(file), true) << "a writable trash refuses";
   qputenv("XDG_DATA_HOME", savedData);
-  return wrong;
-}
-
-TEST(TrashDeathTest, FoldersTheUserMayNotWriteRefuseAtOnce) {
-  QTemporaryDir dir(harness::home() + QStringLiteral("/trash-XXXXXX"));
-  ASSERT_TRUE(dir.isValid());
-  harness::clock().setNow(QDateTime(QDate(2026, 12, 13), QTime(3, 4, 5)));
-  const QByteArray base = QFile::encodeName(dir.path());
-  if (::getuid() != 0) {
-    EXPECT_EQ(deleteInFoldersNotWritable(base), "");
-    return;
-  }
-  // Root may write anywhere: an ordinary account in a child, in a folder of its own that
-  // it can reach through the test home.
-  const QByteArray home = QFile::encodeName(harness::home());
-  struct stat homeSt;
-  ASSERT_EQ(::stat(home.constData(), &homeSt), 0);
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        ::chmod(home.constData(), (homeSt.st_mode & 07777) | 0011);
-        ::chown(base.constData(), kNobody, kNobody);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-          _exit(3);
-        const std::string wrong = deleteInFoldersNotWritable(base);
-        std::fprintf(stderr, "%s\n", wrong.c_str());
-        _exit(wrong.empty() ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-  ::chmod(home.constData(), homeSt.st_mode & 07777);
-  harness::removeTree(dir.path());
 }
 
 }  // namespace

@@ -96,12 +96,6 @@ QByteArray mutated(const QByteArray& bytes, std::mt19937& rng, int round) {
   return b;
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 }  // namespace
 
 TEST(WorkbookFuzz, DamagedXlsxFailsCleanly) {
@@ -172,12 +166,12 @@ TEST(WorkbookFuzz, ZipBombsStopAtTheLimits) {
   for (const quint32 claim : {0x7FFFFFFFu, 10u}) {
     QByteArray lying = honest;
     xlsxfixture::claimSize(lying, "xl/worksheets/sheet1.xml", claim);
-    writeBytes(path, lying);
+    harness::writeFile(path, lying);
     expectUnreadable(path, "claimed size " + std::to_string(claim));
   }
 
   // The limits themselves, at their edge: one part, and all parts together.
-  writeBytes(path, honest);
+  harness::writeFile(path, honest);
   const qint64 sheetSize = xlsxfixture::minimalParts(row)[1].second.size();
   const qint64 bookSize = xlsxfixture::minimalParts(row)[0].second.size();
   const qint64 largest = std::max(sheetSize, bookSize);
@@ -279,7 +273,7 @@ TEST(WorkbookFuzz, MutatedFilesReadOrFailCleanly) {
                                              {1, 0, C::Date, {}, 42070}, {1, 1, C::Bool, {}, 1}}},
                                       {"T", {{2, 2, C::Text, "second"}}}}));
   const QString csv = dir.path() + QStringLiteral("/good.csv");
-  writeBytes(csv, "a,\"b,\nc\",\"d\"\"e\"\r\n1,2,3\n\"x\"y,,\n");
+  harness::writeFile(csv, "a,\"b,\nc\",\"d\"\"e\"\r\n1,2,3\n\"x\"y,,\n");
   struct Base {
     QString path, suffix;
   };
@@ -294,7 +288,7 @@ TEST(WorkbookFuzz, MutatedFilesReadOrFailCleanly) {
     const QByteArray bytes = readAll(base.path);
     for (int round = 0; round < 150; ++round) {
       const QString path = target + QString::number(round) + base.suffix;
-      writeBytes(path, mutated(bytes, rng, round));
+      harness::writeFile(path, mutated(bytes, rng, round));
       expectReadOrCleanFailure(path, base.suffix.toStdString() + " round " + std::to_string(round));
       QFile::remove(path);
     }

@@ -7,6 +7,7 @@
 #include "platform/datawindow.h"
 #include "platform/dialogs.h"
 #include "platform/profile.h"
+#include "platform/write_lock.h"
 #include "shell/w_config.h"
 #include "shell_fixture.h"
 #include "timed_batch/w_ysbf.h"
@@ -151,8 +152,8 @@ TEST_F(ConfigTest, ASettingsLockKeptElsewhereFailsSaveAndRestoreWithNothingChang
   const qint64 start = harness::clock().ticks();
   w.cb_1_clicked();
   EXPECT_EQ(harness::dialogs().boxes(), QStringList{"错误|保存失败：" + path("tavo.ini")});
-  EXPECT_GE(harness::clock().ticks() - start, 10000);
-  EXPECT_LE(harness::clock().ticks() - start, 10100);  // one write tried, not five
+  EXPECT_GE(harness::clock().ticks() - start, platform::kWriteLockLimitMs);
+  EXPECT_LE(harness::clock().ticks() - start, platform::kWriteLockLimitMs + 100);  // one write tried, not five
   EXPECT_TRUE(w.isVisible());
   harness::dialogs().clear();
   w.cb_3_clicked();

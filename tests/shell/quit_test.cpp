@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "file_rename/w_frn.h"
+#include "harness.h"
 #include "platform/buttons.h"
 #include "platform/datawindow.h"
 #include "platform/esc_monitor.h"
@@ -53,8 +54,6 @@ const char* nameOf(Way way) {
   return "";
 }
 
-void deliverDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
 // Runs `fn` at the next moment events run: inside the first wait that lets them.
 void whenEventsRun(std::function<void()> fn) {
   QMetaObject::invokeMethod(qApp, std::move(fn), Qt::QueuedConnection);
@@ -71,7 +70,7 @@ class Quit : public ShellTest {
   void TearDown() override {
     harness::dialogs().whileShown = nullptr;
     delete frame.data();
-    deliverDeletions();
+    harness::deliverDeletions();
     ShellTest::TearDown();
   }
 
@@ -139,7 +138,7 @@ TEST_F(Quit, DuringAnArchiveTheBatchSheetKeepsTheFrameOpen) {
     bool openDuring = false;
     harness::processes().whileRunning = [&](const platform::ProcessCall&) {
       quit(way);
-      deliverDeletions();
+      harness::deliverDeletions();
       openDuring = frameOpen() && batch && batch->isVisibleTo(frame);
     };
     EXPECT_TRUE(harness::userClick(batch->cb_22));
@@ -151,7 +150,7 @@ TEST_F(Quit, DuringAnArchiveTheBatchSheetKeepsTheFrameOpen) {
 
     quit(way);
     EXPECT_FALSE(tray->shown);
-    deliverDeletions();
+    harness::deliverDeletions();
     EXPECT_FALSE(batch);
     EXPECT_FALSE(frame);
   }
@@ -173,7 +172,7 @@ TEST_F(Quit, DuringTheChainsProgramTheBatchSheetKeepsTheFrameOpen) {
   bool openDuring = false;
   harness::processes().whileRunning = [&](const platform::ProcessCall&) {
     quit(Way::Tray);
-    deliverDeletions();
+    harness::deliverDeletions();
     openDuring = frameOpen() && batch;
   };
   harness::clock().advance(2 * 60 * 1000);
@@ -182,7 +181,7 @@ TEST_F(Quit, DuringTheChainsProgramTheBatchSheetKeepsTheFrameOpen) {
   ASSERT_TRUE(batch);
   EXPECT_EQ(batch->st_7->text(), QStringLiteral("计划完成次数:1次"));
   quit(Way::Tray);
-  deliverDeletions();
+  harness::deliverDeletions();
   EXPECT_FALSE(frame);
 }
 
@@ -253,7 +252,7 @@ TEST_F(Quit, DuringARunWatchedForEscTheSheetKeepsTheFrameOpen) {
     whenEventsRun([&] {
       inRun = platform::EscMonitor::watches(sheet);
       quit(c.way);
-      deliverDeletions();
+      harness::deliverDeletions();
       openDuring = frameOpen() && sheet && sheet->isVisibleTo(frame);
     });
     EXPECT_TRUE(harness::userClick(start));
@@ -264,7 +263,7 @@ TEST_F(Quit, DuringARunWatchedForEscTheSheetKeepsTheFrameOpen) {
     ASSERT_TRUE(sheet && frameOpen());
 
     quit(c.way);
-    deliverDeletions();
+    harness::deliverDeletions();
     EXPECT_FALSE(sheet);
     EXPECT_FALSE(frame);
   }
@@ -305,14 +304,14 @@ TEST_F(Quit, DuringADialogTheFrameClosesOnlyAfterTheRoutine) {
       once = true;
       sub = frame->mdi_1->subWindowList().value(0);
       quit(c.way);
-      deliverDeletions();
+      harness::deliverDeletions();
       aliveDuring = frame && sub && !frame->isVisible() && !sub->isVisible();
     };
     c.act(*this);
     harness::dialogs().whileShown = nullptr;
     EXPECT_TRUE(aliveDuring);
     EXPECT_EQ(boxes(), c.boxes);
-    deliverDeletions();
+    harness::deliverDeletions();
     EXPECT_FALSE(sub);
     EXPECT_FALSE(frame);
   }
@@ -328,7 +327,7 @@ TEST_F(Quit, FromTheTrayWhileTheReturnPasswordIsAsked) {
   harness::dialogs().answerModal([&](QDialog* d) {
     const QPointer<QDialog> dialog(d);
     quit(Way::Tray);
-    deliverDeletions();
+    harness::deliverDeletions();
     aliveDuring = frame && dialog;
     ASSERT_TRUE(dialog);
     auto* w = static_cast<w_chpwd2*>(d);
@@ -340,7 +339,7 @@ TEST_F(Quit, FromTheTrayWhileTheReturnPasswordIsAsked) {
   ASSERT_TRUE(frame);
   EXPECT_FALSE(frame->isVisible());
   EXPECT_FALSE(tray->shown);
-  deliverDeletions();
+  harness::deliverDeletions();
   EXPECT_FALSE(frame);
 }
 
@@ -365,7 +364,7 @@ TEST_F(Quit, DuringARealArchiveRunNothingIsFreed) {
   whenEventsRun([&] {
     inRun = batch && batch->manualRun;
     quit(Way::Tray);
-    deliverDeletions();
+    harness::deliverDeletions();
     openDuring = frameOpen() && batch;
   });
   EXPECT_TRUE(harness::userClick(batch->cb_22));
@@ -376,6 +375,6 @@ TEST_F(Quit, DuringARealArchiveRunNothingIsFreed) {
   EXPECT_TRUE(batch->dw_1->IsSelected(1) && batch->dw_1->IsSelected(2));
   EXPECT_TRUE(QFile::exists(archive));
   quit(Way::Tray);
-  deliverDeletions();
+  harness::deliverDeletions();
   EXPECT_FALSE(frame);
 }

@@ -33,6 +33,9 @@ QByteArray readFile(const QString& path);
 // QTemporaryDir leaves behind).
 void removeTree(const QString& path);
 
+// Deletes now the objects that deleteLater() left for the event loop.
+void deliverDeletions();
+
 // Thrown by HALT in tests, so that nothing after it runs.
 struct Halted {};
 

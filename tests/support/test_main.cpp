@@ -122,7 +122,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     ADD_FAILURE() << "cannot write the fixture " << path.toStdString();
     return;
   }
-  f.write(bytes);
+  if (f.write(bytes) != bytes.size()) ADD_FAILURE() << "cannot write the whole fixture " << path.toStdString();
 }
 
 QByteArray readFile(const QString& path) {
@@ -135,6 +135,8 @@ void removeTree(const QString& path) {
   std::error_code ignored;
   std::filesystem::remove_all(QFile::encodeName(path).toStdString(), ignored);
 }
+
+void deliverDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 }  // namespace harness
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "../common/raw_names_fixture.h"
 #include "harness.h"
 #include "platform/process.h"
 #include "platform/services.h"
@@ -32,10 +33,8 @@ class YsbfNulNames : public YsbfWindow {
     data = harness::home() + QStringLiteral("/data");
     target = harness::home() + QStringLiteral("/target");
     QDir().mkpath(target);
-    writeFile(data + "/a.txt", "a");
-    writeFile(data + "/keep.txt", "keep");
     const QString list = tmp.filePath("list.txt");
-    writeFile(list, (data + "/a.txt\n" + data + "/keep.txt").toUtf8() + QByteArray("\0.bak\n", 6));
+    rawnames::writeNulNameList(data, list);
     harness::dialogs().answerOpen(list);
     w->cb_16_clicked();
     harness::dialogs().clear();
