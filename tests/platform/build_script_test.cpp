@@ -1,10 +1,14 @@
 // scripts/build with stand-ins for `id` and the build tools: a build folder that holds
 // another user's files (left by a run as root) stops the script in one line, before
-// anything is built or removed, with advice that keeps the user's data in build/.
+// anything is built or removed, with advice that keeps the user's data in build/, and
+// root in an ordinary user's checkout is told to run the command as that user.
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -21,9 +25,9 @@ struct Stand {
   QTemporaryDir bin;
   QString log = bin.filePath("calls.log");
 
-  // `id` answers as the user `uid` named "alice"; cmake only records its calls.
-  explicit Stand(uid_t uid) {
-    tool("id", QString("if [ \"$1\" = -un ]; then echo alice; else echo %1; fi").arg(uid));
+  // `id` answers as the user `uid` named `name`; cmake only records its calls.
+  explicit Stand(uid_t uid, const QString& name = "alice") {
+    tool("id", QString("if [ \"$1\" = -un ]; then echo %2; else echo %1; fi").arg(uid).arg(name));
     tool("cmake", "echo \"cmake $*\" >> '" + log + "'");
     tool("nproc", "echo 1");
     for (const char* t : {"bash", "find", "stat", "realpath", "dirname", "rm"})
@@ -87,5 +91,60 @@ TEST(BuildScript, AFolderOfAnotherUserStopsItInOneLine) {
       EXPECT_TRUE(calls.contains("cmake --build " + dir)) << calls.toStdString();
       EXPECT_EQ(QFile::exists(dir + "/sub/tavo.db"), !c.fresh);
     }
+  }
+}
+
+// Root running a command in a checkout of an ordinary user: any advice to take the files
+// over or remove them would hand the user's settings and database to root. The line says
+// whose checkout it is and gives the command to run as that user instead.
+TEST(BuildScript, RootInAnotherUsersCheckoutIsToldToRunItAsTheOwner) {
+  const struct {
+    const char* command;  // as root types it in the checkout
+    QStringList args;
+    const char* folder;
+    const char* rerun;  // below the checkout
+  } cases[] = {
+      {"scripts/run", {}, "build", "scripts/run"},
+      {"scripts/test", {}, "build-test", "scripts/test"},
+      {"scripts/build", {"--fresh", "build-test"}, "build-test", "scripts/build --fresh build-test"},
+      {"scripts/build", {}, "build", "scripts/build"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + (" " + c.args.join(' ')).toStdString());
+    Stand stand(0, "root");
+    QTemporaryDir work;
+    QDir().mkpath(work.filePath("scripts"));
+    for (const char* s : {"run", "build", "test", "test-steps"})
+      ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/" + QString(s), work.filePath("scripts/") + s));
+    harness::writeStandIn(work.filePath("scripts/install-deps"), ":");
+    const QString db = work.filePath(c.folder) + "/tavo.db";
+    harness::writeFile(db, "data");
+    // The checkout and its build folder belong to an ordinary user: this one, or where the
+    // tests run as root, "nobody".
+    if (::geteuid() == 0) {
+      const passwd* nobody = ::getpwnam("nobody");
+      ASSERT_NE(nobody, nullptr);
+      QStringList paths{work.path()};
+      for (QDirIterator it(work.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+           it.hasNext();)
+        paths << it.next();
+      for (const QString& p : paths)
+        ASSERT_EQ(::lchown(QFile::encodeName(p).constData(), nobody->pw_uid, nobody->pw_gid), 0) << p.toStdString();
+    }
+    const QString user = QFileInfo(work.path()).owner();
+    QProcessEnvironment env;
+    env.insert("PATH", stand.bin.path());
+    env.insert("HOME", harness::home());
+    const harness::ScriptRun r =
+        harness::runScript(stand.bin.filePath("bash"), QStringList{work.filePath(c.command)} + c.args, env);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, QString("build: %1/ holds files owned by %2, not by you (root); this checkout is %2's: run the "
+                             "command as %2, not as root (su - %2 -c \"%3/%4\")\n")
+                         .arg(c.folder, user, work.path(), c.rerun));
+    EXPECT_EQ(harness::readFile(stand.log), "<missing>");
+    EXPECT_EQ(harness::readFile(db), "data");
+    EXPECT_EQ(QFileInfo(db).owner(), user);
   }
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "harness.h"
@@ -27,7 +28,7 @@ struct Stand {
                            ") exit 1 ;; esac; printf 'install ok installed'");
     tool("apt-get", "echo \"apt-get $*\" >> '" + log + "'");
     if (withSudo) tool("sudo", "echo \"sudo $1\" >> '" + log + "'; \"$@\"");
-    QFile::link("/usr/bin/grep", bin.filePath("grep"));
+    for (const char* t : {"grep", "dirname"}) QFile::link(QStandardPaths::findExecutable(t), bin.filePath(t));
   }
   void tool(const QString& name, const QString& body) { harness::writeStandIn(bin.filePath(name), body); }
   QStringList calls() const {
@@ -74,7 +75,11 @@ TEST(InstallDeps, SaysToRunAsRootWhereThereIsNoSudo) {
     if (c.toldRoot) {
       // One clear line, and no complaint of a missing command.
       EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
-      EXPECT_TRUE(err.contains("run this script as root")) << err.toStdString();
+      // With the command that does it, as a user without sudo can give it: under `su -`
+      // root starts in its own home folder.
+      EXPECT_TRUE(err.contains("run this script as root (su - -c \"" TRINKWELL_SOURCE_DIR
+                               "/scripts/install-deps\") to install the missing packages: "))
+          << err.toStdString();
       EXPECT_FALSE(err.contains("not found")) << err.toStdString();
     } else {
       EXPECT_EQ(err, "");
@@ -133,10 +138,12 @@ TEST(InstallDeps, TheTestListBringsTheServerAndLeavesNoClusterRunning) {
     for (const QString& cluster : c.before) EXPECT_TRUE(QFileInfo(etc.filePath(cluster)).isDir());
   }
 
-  // Without a way to install, the one line names the server with the other packages.
+  // Without a way to install, the one line names the server with the other packages, and
+  // the command that installs them keeps --test.
   Stand user(1000, QString("*"), false);
   const harness::ScriptRun r = installDeps(user, {"--test"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.err.contains(" postgresql-15 postgresql-contrib\n")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("(su - -c \"" TRINKWELL_SOURCE_DIR "/scripts/install-deps --test\")")) << r.err.toStdString();
   EXPECT_TRUE(user.calls().isEmpty());
 }

@@ -1,6 +1,7 @@
-// scripts/test and the PostgreSQL half it starts, with stand-ins for the steps around them:
-// which package lists it installs when the user may not install the server, the locale
-// the tests run with, and the banner that says how to get both engines.
+// scripts/test and scripts/test-sanitized, and the PostgreSQL half they start, with
+// stand-ins for the steps around them: which package lists they install when the user may
+// not install the server, the locale the tests run with, that the database tests run on
+// both engines, and the banner that says how to get both.
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,32 @@
 
 namespace {
 
-// A checkout holding scripts/test and stand-ins for the scripts it runs; `ctest` is a
-// stand-in on PATH that records the locale variables it was given.
+// The scripts that run the tests, and the build each makes first.
+const struct TestCommand {
+  const char* script;
+  const char* build;  // the stand-in's record of the build
+  const char* folder;
+} kCommands[] = {
+    {"test", "build --fresh build-test", "build-test"},
+    {"test-sanitized", "build build-asan", "build-asan"},
+};
+
+// A checkout holding one of those scripts and stand-ins for the scripts it runs; `ctest`
+// is a stand-in on PATH that records the folder and the locale variables it was given,
+// and the test server's steps only record that they ran.
 struct Checkout {
   QTemporaryDir root;
   QString log = root.filePath("calls.log");
+  QString script;
 
   // install-deps fails with --test when `serverInstallable` is false, and fails without
   // it when `buildInstallable` is false.
-  Checkout(bool serverInstallable, bool buildInstallable) {
+  Checkout(const TestCommand& command, bool serverInstallable, bool buildInstallable)
+      : script(root.filePath("scripts/") + command.script) {
     QDir().mkpath(root.filePath("scripts"));
     QDir().mkpath(root.filePath("bin"));
-    QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/test", root.filePath("scripts/test"));
+    for (const QString& s : {QString(command.script), QStringLiteral("test-steps")})
+      QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/" + s, root.filePath("scripts/") + s);
     harness::writeStandIn(root.filePath("scripts/install-deps"),
              QString("echo \"install-deps $*\" >> '%1'\n"
                      "if [ \"$1\" = --test ]; then exit %2; else exit %3; fi")
@@ -35,10 +50,12 @@ struct Checkout {
                  .arg(serverInstallable ? 0 : 1)
                  .arg(buildInstallable ? 0 : 1));
     harness::writeStandIn(root.filePath("scripts/build"), "echo \"build $*\" >> '" + log + "'");
-    harness::writeFile(root.filePath("scripts/pg-test-cluster"),
-                       "pg_cluster_start() { :; }\npg_cluster_stop() { :; }\npg_cluster_report() { :; }\n");
+    QString cluster;
+    for (const char* step : {"pg_cluster_start", "pg_cluster_stop", "pg_cluster_report"})
+      cluster += QString("%1() { echo %1 >> '%2'; }\n").arg(step, log);
+    harness::writeFile(root.filePath("scripts/pg-test-cluster"), cluster.toUtf8());
     harness::writeStandIn(root.filePath("bin/ctest"),
-             "echo \"ctest LC_ALL=${LC_ALL-<unset>} LC_CTYPE=${LC_CTYPE-<unset>} LC_MESSAGES=${LC_MESSAGES-<unset>} "
+             "echo \"ctest $2 LC_ALL=${LC_ALL-<unset>} LC_CTYPE=${LC_CTYPE-<unset>} LC_MESSAGES=${LC_MESSAGES-<unset>} "
              "LANG=${LANG-<unset>}\" >> '" + log + "'");
     harness::writeStandIn(root.filePath("bin/nproc"), "echo 1");
     QFile::link(QStandardPaths::findExecutable("dirname"), root.filePath("bin/dirname"));
@@ -51,7 +68,7 @@ struct Checkout {
     env.insert("PATH", root.filePath("bin"));
     env.insert("HOME", harness::home());
     for (const auto& [name, value] : locale) env.insert(name, value);
-    return harness::runScript(QStandardPaths::findExecutable("bash"), {root.filePath("scripts/test")}, env);
+    return harness::runScript(QStandardPaths::findExecutable("bash"), {script}, env);
   }
 };
 
@@ -68,15 +85,34 @@ TEST(TestScript, InstallsTheServerWhereItMayAndRunsTheTestsWithoutIt) {
       {"the server not installable", false, true, {"install-deps --test", "install-deps "}, true},
       {"nothing installable", false, false, {"install-deps --test", "install-deps "}, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Checkout checkout(c.serverInstallable, c.buildInstallable);
+  for (const TestCommand& command : kCommands) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(command.script + std::string(": ") + c.name);
+      Checkout checkout(command, c.serverInstallable, c.buildInstallable);
+      const harness::ScriptRun r = checkout.run({{"LANG", "C.UTF-8"}});
+      EXPECT_EQ(r.exitCode, c.ran ? 0 : 1) << r.err.toStdString();
+      const QStringList calls = checkout.calls();
+      EXPECT_EQ(calls.filter("install-deps"), c.installs);
+      EXPECT_EQ(calls.filter(command.build).size(), c.ran ? 1 : 0) << calls.join('\n').toStdString();
+      EXPECT_EQ(calls.filter("ctest").size(), c.ran ? 1 : 0) << calls.join('\n').toStdString();
+    }
+  }
+}
+
+// The database tests run against a server of the run's own, which is up before they
+// start and stopped at the end, and the banner says which engines they ran on (or the
+// command that brings the other one).
+TEST(TestScript, RunsTheDatabaseTestsOnBothEnginesAndSaysSo) {
+  for (const TestCommand& command : kCommands) {
+    SCOPED_TRACE(command.script);
+    Checkout checkout(command, true, true);
     const harness::ScriptRun r = checkout.run({{"LANG", "C.UTF-8"}});
-    EXPECT_EQ(r.exitCode, c.ran ? 0 : 1) << r.err.toStdString();
-    const QStringList calls = checkout.calls();
-    EXPECT_EQ(calls.filter("install-deps"), c.installs);
-    EXPECT_EQ(calls.filter("build --fresh build-test").size(), c.ran ? 1 : 0) << calls.join('\n').toStdString();
-    EXPECT_EQ(calls.filter("ctest").size(), c.ran ? 1 : 0) << calls.join('\n').toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList steps;
+    for (const QString& call : checkout.calls())
+      if (call.startsWith("pg_cluster") || call.startsWith("ctest")) steps << call.section(' ', 0, 1);
+    EXPECT_EQ(steps, (QStringList{"pg_cluster_start", "pg_cluster_report", "ctest " + QString(command.folder),
+                                  "pg_cluster_stop"}));
   }
 }
 
@@ -95,12 +131,14 @@ TEST(TestScript, RunsTheTestsWithAUtf8CharacterType) {
       {"a UTF-8 LC_ALL", {{"LC_ALL", "C.utf8"}}, "LC_ALL=C.utf8 LC_CTYPE=<unset> LC_MESSAGES=<unset> LANG=<unset>"},
       {"a UTF-8 character type", {{"LC_CTYPE", "zh_CN.utf8@x"}}, "LC_ALL=<unset> LC_CTYPE=zh_CN.utf8@x LC_MESSAGES=<unset> LANG=<unset>"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Checkout checkout(true, true);
-    const harness::ScriptRun r = checkout.run(c.locale);
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(checkout.calls().filter("ctest"), QStringList{"ctest " + c.seen});
+  for (const TestCommand& command : kCommands) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(command.script + std::string(": ") + c.name);
+      Checkout checkout(command, true, true);
+      const harness::ScriptRun r = checkout.run(c.locale);
+      EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+      EXPECT_EQ(checkout.calls().filter("ctest"), QStringList{"ctest " + QString(command.folder) + " " + c.seen});
+    }
   }
 }
 
