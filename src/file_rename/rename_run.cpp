@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QSet>
+#include <array>
 #include <set>
 #include <utility>
 
@@ -153,15 +154,15 @@ RunOutcome runRename(const std::vector<RunRow>& rows, const RunOptions& options,
                      const RunCallbacks& callbacks) {
   RunOutcome outcome;
   const qint64 n = qint64(rows.size());
-  for (qint64 i = 0; i < n; ++i) {
-    const RunRow& r = rows[size_t(i)];
-    for (const auto* value : {&r.ypath, &r.filey, &r.filen, &r.npath}) {
-      if (*value && platform::holdsNul(**value)) {
-        outcome.end = RunEnd::NulName;
-        outcome.stopRow = i + 1;
-        return outcome;
-      }
-    }
+  const auto nulRow = platform::firstNulRow(n, [&rows](qsizetype row) {
+    const RunRow& r = rows[size_t(row - 1)];
+    const auto view = [](const std::optional<QString>& v) { return v ? QStringView(*v) : QStringView(); };
+    return std::array{view(r.ypath), view(r.filey), view(r.filen), view(r.npath)};
+  });
+  if (nulRow) {
+    outcome.end = RunEnd::NulName;
+    outcome.stopRow = *nulRow;
+    return outcome;
   }
   outcome.results.reserve(rows.size());
   Run run(options);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <array>
 #include <optional>
 #include <QSpinBox>
 
@@ -429,14 +430,14 @@ void w_frn::cb_13_clicked() {
   }
   // A name holding U+0000 would be cut there on its way to the file system, another
   // file: nothing is asked or deleted then.
-  for (qsizetype i = 1; i <= dw_1->RowCount(); ++i) {
-    if (!dw_1->IsSelected(i)) continue;
-    for (const char* column : {"ypath", "filey"}) {
-      if (platform::holdsNul(dw_1->GetItemString(i, QLatin1String(column)).value_or(QString()))) {
-        dialogs.MessageBox(kTip, platform::nulNameRefusal(i));
-        return;
-      }
-    }
+  const auto nulRow = platform::firstNulRow(dw_1->RowCount(), [this](qsizetype row) {
+    if (!dw_1->IsSelected(row)) return std::array<QString, 2>{};
+    return std::array{dw_1->GetItemString(row, QStringLiteral("ypath")).value_or(QString()),
+                      dw_1->GetItemString(row, QStringLiteral("filey")).value_or(QString())};
+  });
+  if (nulRow) {
+    dialogs.MessageBox(kTip, platform::nulNameRefusal(*nulRow));
+    return;
   }
   qint64 selected = 0;
   for (qsizetype i = dw_1->RowCount(); i >= 1; --i) {

@@ -15,6 +15,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <utility>
@@ -344,10 +345,9 @@ std::optional<QByteArray> diskPath(const QString& shown) {
   return out;
 }
 
-qsizetype firstRowHoldingNul(const QStringList& names) {
-  for (qsizetype i = 0; i < names.size(); ++i)
-    if (holdsNul(names[i])) return i + 1;
-  return 0;
+std::optional<qsizetype> firstNulRow(const QStringList& paths) {
+  return firstNulRow(paths.size(),
+                     [&paths](qsizetype row) { return std::array{QStringView(paths[row - 1])}; });
 }
 
 QString nulNameRefusal(qsizetype row) {

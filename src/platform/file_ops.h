@@ -17,6 +17,8 @@
 #include <compare>
 #include <optional>
 
+#include "platform/text.h"
+
 namespace platform {
 
 // A file's identity: two paths name one file exactly when their identities are equal.
@@ -78,11 +80,20 @@ QString fileNameText(QByteArrayView raw);
 // holds U+0000, which no file name can: the kernel would read the path only up to it.
 std::optional<QByteArray> diskPath(const QString& shown);
 
-// The 1-based number of the first of `names` (a list's rows, in order) that holds U+0000,
-// 0 when none does. A grid can hold that character (imports keep it), no file name can:
-// every file operation refuses such a list whole before it touches any file, and says so
-// with nulNameRefusal(row) under the title "提示".
-qsizetype firstRowHoldingNul(const QStringList& names);
+// The 1-based number of the first of `rows` rows that holds U+0000 in any of the texts
+// `texts(row)` gives for it (the folder and name values that make its path), none when
+// no row does. A grid can hold that character (imports keep it), no file name can: every
+// file operation refuses such a list whole before it touches any file, and says so with
+// nulNameRefusal(row) under the title "提示".
+template <class RowTexts>
+std::optional<qsizetype> firstNulRow(qsizetype rows, RowTexts&& texts) {
+  for (qsizetype row = 1; row <= rows; ++row)
+    for (const auto& text : texts(row))
+      if (holdsNul(text)) return row;
+  return std::nullopt;
+}
+// The same over a list with one path a row, in order.
+std::optional<qsizetype> firstNulRow(const QStringList& paths);
 QString nulNameRefusal(qsizetype row);
 
 // The size in bytes of the regular file that the shown path `path` names (a link counts as

@@ -231,8 +231,8 @@ std::optional<ListedFile> listedFile(const QString& lsPath, const QString& row, 
 // a line break would split a name in two, and bytes that are not UTF-8 cannot be written.
 std::optional<QList<ListedFile>> checkedFiles(const ArchiveJob& job, bool forList, QString* problem) {
   // Cut at U+0000 the name would be another file's; no row is looked at then.
-  if (const qsizetype row = platform::firstRowHoldingNul(job.files); row > 0) {
-    *problem = platform::nulNameRefusal(row);
+  if (const auto row = platform::firstNulRow(job.files)) {
+    *problem = platform::nulNameRefusal(*row);
     return std::nullopt;
   }
   QList<ListedFile> files;

@@ -106,9 +106,9 @@ Step transfer(Run& run, const QString& path, FileOperation op, const QString& fo
 FileOpOutcome fileop9(const QStringList& paths, FileOperation op, const QString& targetFolder,
                       bool silentDelete, const FileOpHooks& hooks) {
   FileOpOutcome out;
-  if (const qsizetype row = platform::firstRowHoldingNul(paths); row > 0) {
-    out.end = FileOpEnd::Refused;
-    out.refusedRow = row;
+  if (const auto row = platform::firstNulRow(paths)) {
+    out.end = FileOpEnd::NulName;
+    out.stopRow = *row;
     return out;
   }
   const QStringList listed = listedPaths(paths);
@@ -235,7 +235,7 @@ bool runByHand(const QStringList& paths, FileOperation op, const QString& target
       break;
     case FileOpEnd::Cancelled: told->append(tip(QStringLiteral("操作被中途取消。"))); break;
     case FileOpEnd::Failed: told->append(tip(failureText(outcome))); break;
-    case FileOpEnd::Refused: told->append(tip(platform::nulNameRefusal(outcome.refusedRow))); break;
+    case FileOpEnd::NulName: told->append(tip(platform::nulNameRefusal(outcome.stopRow))); break;
   }
   return del && outcome.allHandled();
 }

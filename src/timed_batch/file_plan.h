@@ -30,7 +30,7 @@ enum class FileOpEnd {
   Finished,   // every listed file went its way (a target the user chose to keep included)
   Cancelled,  // the user stopped the run: "操作被中途取消。"
   Failed,     // at least one listed file could not be handled
-  Refused,    // a row's name holds U+0000: nothing was asked or done
+  NulName,    // a row's name holds U+0000: nothing was asked or done
 };
 
 struct FileOpHooks {
@@ -53,7 +53,7 @@ struct FileOpOutcome {
   qint64 handled = 0;   // files deleted, moved or copied
   qint64 declined = 0;  // existing targets kept by the answer "否"
   QStringList failed;   // the listed paths that could not be handled, in list order
-  qint64 refusedRow = 0;  // Refused: the 1-based row among the paths given
+  qint64 stopRow = 0;   // NulName: the 1-based row among the paths given
   // True when every listed file was deleted, moved or copied.
   bool allHandled() const { return end == FileOpEnd::Finished && handled == listed; }
 };

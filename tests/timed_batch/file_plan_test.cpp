@@ -337,8 +337,8 @@ TEST_F(FilePlan, ARowHoldingNulRefusesTheWholeRun) {
     for (const bool silent : {false, true}) {
       SCOPED_TRACE(int(op) * 2 + silent);
       const auto out = timed_batch::fileop9(rows, op, dst(), silent, hooks);
-      EXPECT_EQ(out.end, FileOpEnd::Refused);
-      EXPECT_EQ(out.refusedRow, 3);
+      EXPECT_EQ(out.end, FileOpEnd::NulName);
+      EXPECT_EQ(out.stopRow, 3);
       EXPECT_FALSE(timed_batch::rw2(rows, op, dst(), silent, hooks).done);
       Notices told;
       EXPECT_FALSE(timed_batch::runByHand(rows, op, dst(), silent, hooks, &told));

@@ -1,0 +1,3 @@
+class Store {
+  QSqlQuery query_;
+};
