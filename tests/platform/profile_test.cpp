@@ -1,14 +1,11 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <atomic>
-#include <thread>
 
 #include "harness.h"
 #include "lock_holder.h"
+#include "renaming_saver.h"
 #include "platform/profile.h"
 #include "platform/settings.h"
 #include "platform/write_lock.h"
@@ -142,27 +139,12 @@ TEST(Profile, AReadWhileAnotherCopySavesFindsTheKey) {
   QTemporaryDir dir;
   const QByteArray text = "[ODBC]\r\nDSN_Name=shared\r\n";
   const QString ini = writeFile(dir, text);
-  const QByteArray path = QFile::encodeName(ini);
-  const QByteArray fresh = path + ".new";
-  std::atomic<bool> done{false};
-  std::atomic<int> renames{0};
-  std::thread saver([&] {
-    while (!done.load() && renames.load() < 1000000) {
-      const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-      if (fd < 0) return;
-      const bool whole = ::write(fd, text.constData(), text.size()) == text.size();
-      ::close(fd);
-      if (!whole || ::rename(fresh.constData(), path.constData()) != 0) return;
-      ++renames;
-    }
-  });
   int defaults = 0;
+  harness::RenamingSaver other(ini, text);
   for (int i = 0; i < 10000; ++i)
     if (ProfileString(ini, "ODBC", "DSN_Name", "(default)") != QStringLiteral("shared")) ++defaults;
-  done = true;
-  saver.join();
   EXPECT_EQ(defaults, 0);
-  EXPECT_GT(renames.load(), 100);
+  EXPECT_GT(other.renames(), 100);
 }
 
 TEST(Profile, DefaultSettingsMatchTheShippedFile) {
