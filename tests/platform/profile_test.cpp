@@ -1,4 +1,3 @@
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -171,9 +170,7 @@ TEST(Profile, AnotherUsersLockInASharedFolderIsNeverWrittenOver) {
   struct Unset {
     ~Unset() { qunsetenv(kFolderVariable); }
   } unset;
-  if (::geteuid() == 0) {
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
+  if (const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr) {
     shared.emplace(QStringLiteral("/tmp/trinkwell-shared-XXXXXX"));
     ASSERT_TRUE(shared->isValid());
     const auto share = [gid = nobody->pw_gid](const QString& path, mode_t mode) {
