@@ -1,8 +1,13 @@
 #include "platform/profile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 
 #include "platform/text.h"
 #include "platform/write_lock.h"
@@ -62,9 +67,17 @@ bool writableOnOneLine(const QString& section, const QString& key, const QString
 
 bool IniDocument::load(const QString& path) {
   lines_.clear();
-  QFile f(path);
-  if (!f.exists()) return true;
-  if (!f.open(QIODevice::ReadOnly)) return false;
+  // Only the open tells whether there is no file: asked before it, Qt's "exists" can say
+  // no while another copy of the program renames its new file into place.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
+  struct stat st;
+  QFile f;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+      !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return false;
+  }
   setText(decodeText(f.readAll()));
   return f.error() == QFileDevice::NoError;
 }

@@ -14,11 +14,20 @@
 namespace platform {
 
 WriteLock::WriteLock(const QString& file, qint64 limitMs) {
-  fd_ = ::open(QFile::encodeName(file + QStringLiteral(".lock")).constData(),
-               O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const QByteArray path = QFile::encodeName(file + QStringLiteral(".lock"));
+  fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  bool readOnly = false;
   if (fd_ < 0) {
-    acquired_ = true;
-    return;
+    // Another user's lock in a folder both write to: flock needs no write access, and
+    // their running copy may hold it.
+    fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+      // None there and none can be made: unlocked. One there that cannot be opened may be
+      // held all the same, so the write must not go over it.
+      acquired_ = errno == ENOENT || errno == ENOTDIR;
+      return;
+    }
+    readOnly = true;
   }
   // Asked without blocking: a lock that a hung or stopped process keeps would otherwise
   // freeze the program for good.
@@ -32,7 +41,9 @@ WriteLock::WriteLock(const QString& file, qint64 limitMs) {
     }
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) {
-      acquired_ = true;  // a file system without locks: as unlocked
+      // A file system without locks: as unlocked. But where an exclusive lock needs a
+      // file open for writing (NFS), a lock file opened to read tells nothing.
+      acquired_ = !(readOnly && errno == EBADF);
       return;
     }
     const qint64 passed = clock.ticks() - start;

@@ -15,8 +15,10 @@ inline constexpr qint64 kWriteLockLimitMs = 10000;
 class WriteLock {
  public:
   // Takes the lock, waiting on the program's clock while another process holds it, for
-  // at most `limitMs`. Where no lock file can be made the write goes on unlocked, as it
-  // would fail or succeed without it.
+  // at most `limitMs`. A lock file this user may only read is locked as well (another
+  // user's, in a folder both write to); one there that cannot be opened at all is not
+  // acquired. Only where there is none and none can be made does the write go on
+  // unlocked, as it would fail or succeed without it.
   explicit WriteLock(const QString& file, qint64 limitMs = kWriteLockLimitMs);
   ~WriteLock();
   WriteLock(const WriteLock&) = delete;

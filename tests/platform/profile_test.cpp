@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "harness.h"
 #include "lock_holder.h"
+#include "renaming_saver.h"
+#include "unprivileged.h"
 #include "platform/profile.h"
 #include "platform/settings.h"
 #include "platform/write_lock.h"
@@ -23,6 +29,25 @@ QByteArray readFile(const QString& path) {
   QFile f(path);
   f.open(QIODevice::ReadOnly);
   return f.readAll();
+}
+
+// A write while `other` keeps the lock waits ten seconds on the clock, then fails and
+// changes nothing; with the lock let go after three seconds it goes through then.
+void expectTheWriteWaitsFor(harness::LockHolder& other, const QString& ini) {
+  const QByteArray before = readFile(ini);
+  auto& clock = harness::clock();
+  qint64 start = clock.ticks();
+  EXPECT_FALSE(SetProfileString(ini, "other", "gjsj", "01:00"));
+  EXPECT_GE(clock.ticks() - start, kWriteLockLimitMs);
+  EXPECT_LE(clock.ticks() - start, kWriteLockLimitMs + 100);
+  EXPECT_EQ(readFile(ini), before);
+
+  clock.startTimer(3000, [&other] { other.release(); });
+  start = clock.ticks();
+  EXPECT_TRUE(SetProfileString(ini, "other", "gjsj", "01:00"));
+  EXPECT_GE(clock.ticks() - start, 3000);
+  EXPECT_LE(clock.ticks() - start, 3100);
+  EXPECT_EQ(readFile(ini), "[other]\r\ngjsj=01:00\r\n");
 }
 }  // namespace
 
@@ -113,23 +138,88 @@ TEST(Profile, FailedWriteLeavesFileWhole) {
 // lock let go meanwhile lets the write through at once.
 TEST(Profile, AWriteWaitsForAHeldLockAtMostTenSeconds) {
   QTemporaryDir dir;
-  const QByteArray before = "[other]\r\ngjsj=22:30\r\n";
-  const QString ini = writeFile(dir, before);
+  const QString ini = writeFile(dir, "[other]\r\ngjsj=22:30\r\n");
   harness::LockHolder other(ini);
   ASSERT_TRUE(other.holding());
-  auto& clock = harness::clock();
-  qint64 start = clock.ticks();
-  EXPECT_FALSE(SetProfileString(ini, "other", "gjsj", "01:00"));
-  EXPECT_GE(clock.ticks() - start, kWriteLockLimitMs);
-  EXPECT_LE(clock.ticks() - start, kWriteLockLimitMs + 100);
-  EXPECT_EQ(readFile(ini), before);
+  expectTheWriteWaitsFor(other, ini);
+}
 
-  clock.startTimer(3000, [&other] { other.release(); });
-  start = clock.ticks();
-  EXPECT_TRUE(SetProfileString(ini, "other", "gjsj", "01:00"));
-  EXPECT_GE(clock.ticks() - start, 3000);
-  EXPECT_LE(clock.ticks() - start, 3100);
-  EXPECT_EQ(readFile(ini), "[other]\r\ngjsj=01:00\r\n");
+// A lock file this user may only read locks all the same (flock needs no write access):
+// a copy of the program holding it holds the write up as any other.
+TEST(Profile, AReadOnlyLockFileHoldsTheWriteAsAnother) {
+  RUN_WHERE_FILE_MODES_BIND();
+  QTemporaryDir dir;
+  const QString ini = writeFile(dir, "[other]\r\ngjsj=22:30\r\n");
+  harness::writeFile(ini + ".lock", "");
+  ASSERT_EQ(::chmod(QFile::encodeName(ini + ".lock").constData(), 0400), 0);
+  harness::LockHolder other(ini);
+  ASSERT_TRUE(other.holding());
+  expectTheWriteWaitsFor(other, ini);
+}
+
+// In a folder two users share, the other user's running copy holds its lock: one this
+// user may read holds the write up as its own would; one this user cannot open at all
+// fails the write at once. Either way the file stays as it was, and stays the other's.
+// The other user is root, who makes the folder and holds the locks; the writes are
+// nobody's.
+TEST(Profile, AnotherUsersLockInASharedFolderIsNeverWrittenOver) {
+  static const char* const kFolderVariable = "TRINKWELL_TEST_SHARED_FOLDER";
+  const QByteArray before = "[other]\r\ngjsj=22:30\r\n";
+  std::optional<QTemporaryDir> shared;
+  std::optional<harness::LockHolder> readable, closed;
+  struct Unset {
+    ~Unset() { qunsetenv(kFolderVariable); }
+  } unset;
+  if (const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr) {
+    shared.emplace(QStringLiteral("/tmp/trinkwell-shared-XXXXXX"));
+    ASSERT_TRUE(shared->isValid());
+    const auto share = [gid = nobody->pw_gid](const QString& path, mode_t mode) {
+      const QByteArray p = QFile::encodeName(path);
+      return ::chown(p.constData(), 0, gid) == 0 && ::chmod(p.constData(), mode) == 0;
+    };
+    ASSERT_TRUE(share(shared->path(), 0770));
+    for (const char* name : {"readable.ini", "closed.ini"}) {
+      harness::writeFile(shared->filePath(name), before);
+      ASSERT_TRUE(share(shared->filePath(name), 0660));
+    }
+    harness::writeFile(shared->filePath("readable.ini.lock"), "");
+    ASSERT_EQ(::chmod(QFile::encodeName(shared->filePath("readable.ini.lock")).constData(), 0644), 0);
+    readable.emplace(shared->filePath("readable.ini"));
+    closed.emplace(shared->filePath("closed.ini"));  // a new lock file: 0600
+    ASSERT_TRUE(readable->holding());
+    ASSERT_TRUE(closed->holding());
+    qputenv(kFolderVariable, QFile::encodeName(shared->path()));
+  }
+  RUN_WHERE_FILE_MODES_BIND();
+  const QString folder = qEnvironmentVariable(kFolderVariable);
+  if (folder.isEmpty()) GTEST_SKIP() << "only root can make another user's lock file";
+
+  struct Case { const char* file; qint64 wait; };
+  for (const Case c : {Case{"readable.ini", kWriteLockLimitMs}, Case{"closed.ini", 0}}) {
+    const QString ini = folder + u'/' + QLatin1String(c.file);
+    const qint64 start = harness::clock().ticks();
+    EXPECT_FALSE(SetProfileString(ini, "other", "gjsj", "01:00")) << c.file;
+    EXPECT_GE(harness::clock().ticks() - start, c.wait) << c.file;
+    EXPECT_LE(harness::clock().ticks() - start, c.wait + 100) << c.file;
+    EXPECT_EQ(readFile(ini), before) << c.file;
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << c.file;
+  }
+}
+
+// Another copy of the program saving the settings puts a new file in place by a rename:
+// a read meanwhile finds the old file or the new one, never none and so the default.
+TEST(Profile, AReadWhileAnotherCopySavesFindsTheKey) {
+  QTemporaryDir dir;
+  const QByteArray text = "[ODBC]\r\nDSN_Name=shared\r\n";
+  const QString ini = writeFile(dir, text);
+  int defaults = 0;
+  harness::RenamingSaver other(ini, text);
+  for (int i = 0; i < 10000; ++i)
+    if (ProfileString(ini, "ODBC", "DSN_Name", "(default)") != QStringLiteral("shared")) ++defaults;
+  EXPECT_EQ(defaults, 0);
+  EXPECT_GT(other.renames(), 100);
 }
 
 TEST(Profile, DefaultSettingsMatchTheShippedFile) {

@@ -29,7 +29,8 @@ class LockHolder {
       // Only calls that are safe after fork in a process with threads.
       ::close(ready[0]);
       ::close(go[1]);
-      const int fd = ::open(lock.constData(), O_RDWR | O_CREAT, 0600);
+      int fd = ::open(lock.constData(), O_RDWR | O_CREAT, 0600);
+      if (fd < 0) fd = ::open(lock.constData(), O_RDONLY);  // a lock file it may only read
       const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
       if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
       char c;
