@@ -2,7 +2,6 @@
 // names, never over the link, and keeps the old file's permission bits (and group); a new
 // file gets the usual permissions.
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,30 +93,6 @@ const std::vector<SaveWriter>& gridSaves() {
   return writers;
 }
 
-// A group other than the one new files get, which this process may give a file; 0 when
-// there is none.
-gid_t anotherGroup() {
-  if (geteuid() == 0) {
-    const group* g = getgrnam("nogroup");
-    return g ? g->gr_gid : 65534;
-  }
-  gid_t groups[256];
-  const int n = getgroups(256, groups);
-  for (int i = 0; i < n; ++i)
-    if (groups[i] != getegid()) return groups[i];
-  return 0;
-}
-
-gid_t groupOf(const QString& path) {
-  struct stat st;
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_gid : gid_t(-1);
-}
-
-QStringList entries(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                                QDir::Name);
-}
-
 }  // namespace
 
 TEST(SaveTargets, EverySaveKeepsTheLinkAndTheMode) {
@@ -150,62 +125,11 @@ TEST(SaveTargets, EverySaveKeepsTheLinkAndTheMode) {
   harness::expectSavesKeepLinksAndModes(writers);
 }
 
-// A link to a file not there yet: the file is made where the link points. A link into a
-// folder that does not exist, or links in a loop: the save fails, and the links stay.
 TEST(SaveTargets, AGridSaveThroughALinkToNothingMakesTheFileOrFails) {
-  for (const SaveWriter& w : gridSaves()) {
-    SCOPED_TRACE(w.name);
-    QTemporaryDir dir;
-    const QString chosen = w.where(dir.path());
-    const QString meant = dir.filePath("elsewhere/new");
-    ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
-    ASSERT_TRUE(harness::makeLink(meant, chosen));
-    EXPECT_TRUE(w.save(chosen));
-    EXPECT_EQ(harness::linkText(chosen), meant);
-    EXPECT_TRUE(w.wrote(meant));
-    EXPECT_EQ(entries(dir.filePath("elsewhere")), QStringList{"new"});
-
-    const QString nowhere = dir.filePath("missing/new");
-    ASSERT_TRUE(QFile::remove(chosen) && harness::makeLink(nowhere, chosen));
-    EXPECT_FALSE(w.save(chosen));
-    EXPECT_EQ(harness::linkText(chosen), nowhere);
-    QStringList left{QFileInfo(chosen).fileName(), "elsewhere"};
-    left.sort();
-    EXPECT_EQ(entries(dir.path()), left);
-
-    ASSERT_TRUE(QFile::remove(chosen) && harness::makeLink("loop", chosen) &&
-                harness::makeLink(QFileInfo(chosen).fileName(), dir.filePath("loop")));
-    EXPECT_FALSE(w.save(chosen));
-    EXPECT_EQ(harness::linkText(chosen), "loop");
-    left << "loop";
-    left.sort();
-    EXPECT_EQ(entries(dir.path()), left);
-  }
+  harness::expectSavesThroughLinksToNothing(gridSaves());
 }
 
-// Bits the user set, wider or narrower than a new file's, stay; a new file gets the
-// usual ones; a group the user gave the file stays.
 TEST(SaveTargets, AGridSaveKeepsTheOldFilesBitsAndGroup) {
-  const mode_t mask = umask(0);
-  umask(mask);
-  const gid_t group = anotherGroup();
-  for (const SaveWriter& w : gridSaves()) {
-    SCOPED_TRACE(w.name);
-    QTemporaryDir dir;
-    const QString path = w.where(dir.path());
-    ASSERT_TRUE(w.save(path));
-    EXPECT_EQ(harness::modeOf(path), int(0666 & ~mask)) << "a new file";
-    for (const int bits : {0600, 0640, 0664, 0604, 0755}) {
-      ASSERT_TRUE(harness::setMode(path, bits));
-      EXPECT_TRUE(w.save(path)) << std::oct << bits;
-      EXPECT_EQ(harness::modeOf(path), bits);
-    }
-    ASSERT_TRUE(harness::setMode(path, 0640));
-    if (group == 0) continue;
-    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid_t(-1), group), 0);
-    EXPECT_TRUE(w.save(path));
-    EXPECT_EQ(groupOf(path), group);
-    EXPECT_EQ(harness::modeOf(path), 0640);
-  }
-  if (group == 0) GTEST_SKIP() << "no second group to give a file: the group was not checked";
+  if (!harness::expectSavesKeepBitsAndGroup(gridSaves()))
+    GTEST_SKIP() << "no second group to give a file: the group was not checked";
 }

@@ -3,6 +3,7 @@
 // the user or the program saves to may be a symbolic link to the file meant, and the file
 // may be one its owner narrowed.
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +89,93 @@ inline void expectSavesKeepLinksAndModes(const std::vector<SaveWriter>& writers)
       QFile::remove(chosen);
     }
   }
+}
+
+// Everything in a folder, hidden names included, by name.
+inline QStringList entriesOf(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                QDir::Name);
+}
+
+// For saves to a path the user chose. A link to a file not there yet: the file is made
+// where the link points. A link into a folder that does not exist, or links in a loop:
+// the save fails, and the links stay.
+inline void expectSavesThroughLinksToNothing(const std::vector<SaveWriter>& writers) {
+  for (const SaveWriter& w : writers) {
+    SCOPED_TRACE(w.name);
+    QTemporaryDir dir;
+    const QString chosen = w.where(dir.path());
+    const QString meant = dir.filePath("elsewhere/new");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
+    ASSERT_TRUE(makeLink(meant, chosen));
+    EXPECT_TRUE(w.save(chosen));
+    EXPECT_EQ(linkText(chosen), meant);
+    EXPECT_TRUE(w.wrote(meant));
+    EXPECT_EQ(entriesOf(dir.filePath("elsewhere")), QStringList{"new"});
+
+    const QString nowhere = dir.filePath("missing/new");
+    ASSERT_TRUE(QFile::remove(chosen) && makeLink(nowhere, chosen));
+    EXPECT_FALSE(w.save(chosen));
+    EXPECT_EQ(linkText(chosen), nowhere);
+    QStringList left{QFileInfo(chosen).fileName(), "elsewhere"};
+    left.sort();
+    EXPECT_EQ(entriesOf(dir.path()), left);
+
+    ASSERT_TRUE(QFile::remove(chosen) && makeLink("loop", chosen) &&
+                makeLink(QFileInfo(chosen).fileName(), dir.filePath("loop")));
+    EXPECT_FALSE(w.save(chosen));
+    EXPECT_EQ(linkText(chosen), QStringLiteral("loop"));
+    left << "loop";
+    left.sort();
+    EXPECT_EQ(entriesOf(dir.path()), left);
+  }
+}
+
+// A group other than the one new files get, which this process may give a file; 0 when
+// there is none.
+inline gid_t anotherGroup() {
+  if (geteuid() == 0) {
+    const group* g = getgrnam("nogroup");
+    return g ? g->gr_gid : 65534;
+  }
+  gid_t groups[256];
+  const int n = getgroups(256, groups);
+  for (int i = 0; i < n; ++i)
+    if (groups[i] != getegid()) return groups[i];
+  return 0;
+}
+
+inline gid_t groupOf(const QString& path) {
+  struct stat st;
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_gid : gid_t(-1);
+}
+
+// For saves of the user's documents. Bits the user set, wider or narrower than a new
+// file's, stay; a new file gets the usual ones; a group the user gave the file stays.
+// False when no second group could be given a file, so the group went unchecked.
+inline bool expectSavesKeepBitsAndGroup(const std::vector<SaveWriter>& writers) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  const gid_t group = anotherGroup();
+  for (const SaveWriter& w : writers) {
+    SCOPED_TRACE(w.name);
+    QTemporaryDir dir;
+    const QString path = w.where(dir.path());
+    EXPECT_TRUE(w.save(path));
+    EXPECT_EQ(modeOf(path), int(0666 & ~mask)) << "a new file";
+    for (const int bits : {0600, 0640, 0664, 0604, 0755}) {
+      EXPECT_TRUE(setMode(path, bits));
+      EXPECT_TRUE(w.save(path)) << std::oct << bits;
+      EXPECT_EQ(modeOf(path), bits);
+    }
+    EXPECT_TRUE(setMode(path, 0640));
+    if (group == 0) continue;
+    EXPECT_EQ(::chown(QFile::encodeName(path).constData(), uid_t(-1), group), 0);
+    EXPECT_TRUE(w.save(path));
+    EXPECT_EQ(groupOf(path), group);
+    EXPECT_EQ(modeOf(path), 0640);
+  }
+  return group != 0;
 }
 
 }  // namespace harness
