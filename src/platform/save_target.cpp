@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace platform {
 
@@ -52,7 +53,9 @@ FileBeside::FileBeside(const QString& target) {
   const std::optional<QByteArray> to = saveTarget(QFile::encodeName(target));
   if (!to || to->isEmpty() || to->endsWith('/')) return;
   const qsizetype slash = to->lastIndexOf('/');
-  const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : to->left(slash);
+  const QByteArray folder = slash < 0    ? QByteArray(".")
+                            : slash == 0 ? QByteArray("/")
+                                         : to->left(slash);
   name_ = to->mid(slash + 1);
   // The folder is held open and named through it, so the path the writer gets is plain
   // ASCII whatever bytes the folder's name has, and the rename lands where the file was
@@ -61,9 +64,14 @@ FileBeside::FileBeside(const QString& target) {
   if (folder_ < 0) return;
   struct stat old;
   const bool replaces = ::fstatat(folder_, name_.constData(), &old, 0) == 0;
-  // The writer may go by the extension.
+  // The writer may go by the extension; one of plain letters and digits only, so that the
+  // name stays ASCII.
   const qsizetype dot = name_.lastIndexOf('.');
-  const QByteArray suffix = dot > 0 ? name_.mid(dot) : QByteArray();
+  QByteArray suffix = dot > 0 ? name_.mid(dot) : QByteArray();
+  const auto plain = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  if (!std::all_of(suffix.begin() + (suffix.isEmpty() ? 0 : 1), suffix.end(), plain)) suffix.clear();
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     QByteArray temp(".saveas-");

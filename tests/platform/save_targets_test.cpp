@@ -83,6 +83,7 @@ class OdbcIniScope {
 const std::vector<SaveWriter>& gridSaves() {
   static const std::vector<SaveWriter> writers = {
       {"Excel", inFolder("out.xlsx"), savedAs(SaveAsType::Excel), holdsTwoRows},
+      {"Excel, a name not in ASCII", inFolder("报告.表格"), savedAs(SaveAsType::Excel), holdsTwoRows},
       {"Excel, 17 digits", inFolder("exact.xlsx"), savedAs(SaveAsType::Excel, exactNumber),
        holdsExactNumber},
       {"Text", inFolder("out.txt"), savedAs(SaveAsType::Text),
