@@ -9,6 +9,7 @@
 #include "platform/datawindow.h"
 #include "platform/esc_monitor.h"
 #include "platform/file_ops.h"
+#include "platform/save_target.h"
 #include "platform/services.h"
 #include "platform/text.h"
 
@@ -131,7 +132,7 @@ LinesWritten writeColumnLines(const platform::DataWindow& dw, const QString& col
   QSaveFile file(path);
   // In a folder where no temporary file can be made, the existing file is written in place.
   file.setDirectWriteFallback(true);
-  if (!file.open(QIODevice::WriteOnly)) return LinesWritten::CannotOpen;
+  if (!platform::openSaveFile(file)) return LinesWritten::CannotOpen;
   const qsizetype rows = dw.RowCount();
   QByteArray chunk;
   for (qsizetype r = 1; r <= rows; ++r) {

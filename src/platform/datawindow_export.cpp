@@ -1,13 +1,10 @@
 // Rows out of the grid: tab-separated text (the clipboard and text files), CSV, and
 // Excel workbooks. Only shown rows go out, in their order.
 
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/datawindow_core.h"
+#include "platform/save_target.h"
 #include "platform/text.h"
 #include "platform/xlsx_writer.h"
 
@@ -123,38 +120,6 @@ bool GridData::writeFile(const QString& file, SaveAsType type, bool headings,
   return false;
 }
 
-namespace {
-
-// A file written beside its target: removed again unless it took the target's place.
-class FileBeside {
- public:
-  // A free name beside the target; the writer makes the file, with the usual permissions.
-  explicit FileBeside(const QString& target) {
-    QTemporaryFile probe(QFileInfo(target).absolutePath() + QStringLiteral("/.saveas-XXXXXX.xlsx"));
-    if (probe.open()) path_ = probe.fileName();
-  }
-  ~FileBeside() {
-    if (!path_.isEmpty()) QFile::remove(path_);
-  }
-  FileBeside(const FileBeside&) = delete;
-  FileBeside& operator=(const FileBeside&) = delete;
-
-  const QString& path() const { return path_; }
-  // One rename, which replaces whatever stands at the target: at every moment the target
-  // is the old file or the new one, never missing.
-  bool replace(const QString& target) {
-    const QByteArray from = QFile::encodeName(path_), to = QFile::encodeName(target);
-    if (std::rename(from.constData(), to.constData()) != 0) return false;
-    path_.clear();
-    return true;
-  }
-
- private:
-  QString path_;
-};
-
-}  // namespace
-
 bool GridData::writeXlsx(const QString& file, bool headings, QString* refusal) const {
   rows_.settle();
   const int ncol = columnCount();
@@ -186,7 +151,7 @@ bool GridData::writeXlsx(const QString& file, bool headings, QString* refusal) c
     ++r;
   }
   if (xw.refusedText() && refusal) *refusal = QStringLiteral("文本含有不能保存的字符");
-  return xw.ok() && xw.close() && tmp.replace(file);
+  return xw.ok() && xw.close() && tmp.replace();
 }
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include "platform/save_target.h"
+
 namespace platform {
 
 namespace {
@@ -160,7 +162,7 @@ bool readTextLines(const QString& path, QStringList* lines) {
 
 bool writeTextFile(const QString& path, const QString& text) {
   QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
+  if (!openSaveFile(f)) return false;
   const QByteArray bytes = text.toUtf8();
   if (f.write(bytes) != bytes.size()) {
     f.cancelWriting();

@@ -45,7 +45,8 @@ bool isValidUtf8(const QByteArray& bytes);
 QStringList splitLines(const QString& text);
 
 // Whole-file helpers. Reading decodes as above; writing is UTF-8 without BOM, through a
-// temporary file so a failed write leaves the old file as it was.
+// temporary file so a failed write leaves the old file as it was; a link is written
+// through, never replaced, and the old file keeps its permission bits and group.
 bool readTextFile(const QString& path, QString* text);
 bool readTextLines(const QString& path, QStringList* lines);
 bool writeTextFile(const QString& path, const QString& text);

@@ -1,0 +1,136 @@
+// Every save of the runtime layer that replaces a file writes to the file a symbolic link
+// names, never over the link, and keeps the old file's permission bits (and group); a new
+// file gets the usual permissions.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "harness.h"
+#include "platform/autostart.h"
+#include "platform/datawindow.h"
+#include "platform/odbc_source.h"
+#include "platform/profile.h"
+#include "platform/workbook.h"
+#include "platform/xlsx_writer.h"
+#include "save_cases.h"
+
+using namespace platform;
+using harness::SaveWriter;
+
+namespace {
+
+std::unique_ptr<DataWindow> twoRows() {
+  auto dw = std::make_unique<DataWindow>();
+  dw->setDataObject("t", {{"n", ColumnType::Long, "N", 100},
+                          {"name", ColumnType::String, "Name", 200}});
+  dw->ImportString("1\ta\n2\tb\n");
+  return dw;
+}
+
+// A number the writing library's 16 digits do not give back: the finished package is
+// rewritten with 17.
+std::unique_ptr<DataWindow> exactNumber() {
+  auto dw = std::make_unique<DataWindow>();
+  dw->setDataObject("t", {{"x", ColumnType::Number, "X", 100, 0, false}});
+  dw->SetItem(dw->InsertRow(0), "x", 0.1 + 0.2);
+  return dw;
+}
+
+std::optional<WorkbookValue> cellOf(const QString& path, int row, int column) {
+  Workbook wb;
+  return wb.open(path) ? wb.value(row, column) : std::nullopt;
+}
+
+bool holdsTwoRows(const QString& path) {
+  const auto v = cellOf(path, 3, 2);
+  return v && v->text == "b";
+}
+
+bool holdsExactNumber(const QString& path) {
+  const auto v = cellOf(path, 2, 1);
+  return v && v->kind == WorkbookValue::Number && v->number == 0.1 + 0.2;
+}
+
+auto savedAs(SaveAsType type, std::unique_ptr<DataWindow> (*grid)() = twoRows) {
+  return [type, grid](const QString& path) { return grid()->SaveAs(path, type, true) == 1; };
+}
+
+auto inFolder(const char* name) {
+  return [name](const QString& dir) { return dir + "/" + name; };
+}
+
+const QByteArray kText = "N\tName\n1\ta\n2\tb\n";
+const QByteArray kCsv = "N,Name\r\n1,a\r\n2,b\r\n";
+
+// Points the driver manager at another user file for a while.
+class OdbcIniScope {
+ public:
+  explicit OdbcIniScope(const QString& path) : old_(qgetenv("ODBCINI")) {
+    setenv("ODBCINI", QFile::encodeName(path).constData(), 1);
+  }
+  ~OdbcIniScope() { setenv("ODBCINI", old_.constData(), 1); }
+
+ private:
+  QByteArray old_;
+};
+
+// The grid's saves, which the user points anywhere.
+const std::vector<SaveWriter>& gridSaves() {
+  static const std::vector<SaveWriter> writers = {
+      {"Excel", inFolder("out.xlsx"), savedAs(SaveAsType::Excel), holdsTwoRows},
+      {"Excel, a name not in ASCII", inFolder("报告.表格"), savedAs(SaveAsType::Excel), holdsTwoRows},
+      {"Excel, 17 digits", inFolder("exact.xlsx"), savedAs(SaveAsType::Excel, exactNumber),
+       holdsExactNumber},
+      {"Text", inFolder("out.txt"), savedAs(SaveAsType::Text),
+       [](const QString& p) { return harness::readFile(p) == kText; }},
+      {"CSV", inFolder("out.csv"), savedAs(SaveAsType::CSV),
+       [](const QString& p) { return harness::readFile(p) == kCsv; }},
+  };
+  return writers;
+}
+
+}  // namespace
+
+TEST(SaveTargets, EverySaveKeepsTheLinkAndTheMode) {
+  std::vector<SaveWriter> writers = gridSaves();
+  writers.push_back({"workbook writer, 17 digits", inFolder("writer.xlsx"),
+                     [](const QString& p) {
+                       XlsxWriter w(p, false);
+                       w.addSheet();
+                       w.writeString(0, 0, "X");
+                       w.writeNumber(1, 0, 0.1 + 0.2);
+                       return w.ok() && w.close();
+                     },
+                     holdsExactNumber});
+  writers.push_back({"settings", inFolder("tavo.ini"),
+                     [](const QString& p) { return SetProfileString(p, "ODBC", "DSN_Name", "saved"); },
+                     [](const QString& p) { return ProfileString(p, "ODBC", "DSN_Name", "") == "saved"; }});
+  writers.push_back({"data source", inFolder("odbc.ini"),
+                     [](const QString& p) {
+                       const OdbcIniScope scope(p);
+                       return regodbc("saved", "/data/tavo.db");
+                     },
+                     [](const QString& p) {
+                       return ProfileString(p, "saved", "Database", "") == "/data/tavo.db" &&
+                              ProfileString(p, "saved", "Driver", "") == kOdbcDriver;
+                     },
+                     "[other]\nDriver=PostgreSQL\n"});
+  writers.push_back({"autostart entry", [](const QString&) { return autostartEntryPath("qmr_closem"); },
+                     [](const QString&) { return setAutostart("qmr_closem", "/opt/tavo/tavo"); },
+                     [](const QString& p) { return harness::readFile(p).contains("\nExec=/opt/tavo/tavo\n"); }});
+  harness::expectSavesKeepLinksAndModes(writers);
+}
+
+TEST(SaveTargets, AGridSaveThroughALinkToNothingMakesTheFileOrFails) {
+  harness::expectSavesThroughLinksToNothing(gridSaves());
+}
+
+TEST(SaveTargets, AGridSaveKeepsTheOldFilesBitsAndGroup) {
+  if (!harness::expectSavesKeepBitsAndGroup(gridSaves()))
+    GTEST_SKIP() << "no second group to give a file: the group was not checked";
+}
