@@ -116,7 +116,8 @@ TEST(TextFiles, Utf16WithItsMarkReachesEveryTextReader) {
 
 // Exported without a byte order mark, a first cell that begins with U+FEFF would be read
 // back as a mark; with a quote after it, the first two rows would merge. The export quotes
-// such a cell, and every reader keeps the character.
+// such a cell, and every reader keeps the character, the workbook reader of the Excel save
+// as well.
 TEST(TextFiles, ACellBeginningWithFeffComesBackAsItWent) {
   QTemporaryDir dir;
   const QString feff(QChar(0xFEFF));
@@ -140,6 +141,14 @@ TEST(TextFiles, ACellBeginningWithFeffComesBackAsItWent) {
     EXPECT_EQ(cells(*back), rows);
     Workbook book;
     ASSERT_TRUE(book.open(path));
+    EXPECT_EQ(cells(*book.firstSheet()), rows);
+  }
+  {
+    // The Excel save writes the character as it is, and the reader keeps it too.
+    const QString path = dir.filePath("out.xlsx");
+    ASSERT_EQ(dw->SaveAs(path, SaveAsType::Excel, false), 1);
+    Workbook book;
+    ASSERT_TRUE(book.open(path)) << book.errorText().toStdString();
     EXPECT_EQ(cells(*book.firstSheet()), rows);
   }
   // The cell's own mark also survives a file that has one of its own, and one read in the
