@@ -112,7 +112,7 @@ bool SheetBuilder::number(qint64 row, qint64 column, double d) {
 bool SheetBuilder::serial(qint64 row, qint64 column, double serial, NumberShape shape,
                           bool date1904) {
   // A serial no calendar holds shows as the number it is.
-  if (shape == NumberShape::Plain || !serialInCalendar(serial, date1904))
+  if (shape == NumberShape::Plain || !serialInCalendar(serial, shape, date1904))
     return number(row, column, serial);
   Worksheet::Cell c = cellAt(row, column, WorkbookValue::Date);
   c.number = serial;
