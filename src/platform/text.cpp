@@ -171,11 +171,11 @@ QString decodeAs(TextEncoding encoding, QByteArrayView bytes, bool* invalid) {
   // decoded without state, so a character cut short by the end counts as invalid rather
   // than vanishing.
   constexpr auto keep = QStringDecoder::Flag::ConvertInitialBom;
-  QStringDecoder dec =
-      encoding == TextEncoding::Utf8      ? QStringDecoder(QStringDecoder::Utf8, keep | QStringDecoder::Flag::Stateless)
-      : encoding == TextEncoding::Gb18030 ? QStringDecoder("GB18030", keep)
-      : encoding == TextEncoding::Utf16LE ? QStringDecoder(QStringDecoder::Utf16LE, keep)
-                                          : QStringDecoder(QStringDecoder::Utf16BE, keep);
+  constexpr auto alone = QStringDecoder::Flag::Stateless;
+  QStringDecoder dec = encoding == TextEncoding::Utf8      ? QStringDecoder(QStringDecoder::Utf8, keep | alone)
+                       : encoding == TextEncoding::Gb18030 ? QStringDecoder("GB18030", keep)
+                       : encoding == TextEncoding::Utf16LE ? QStringDecoder(QStringDecoder::Utf16LE, keep)
+                                                           : QStringDecoder(QStringDecoder::Utf16BE, keep);
   // The text is made here: what decode() returns refers to the decoder, which ends with
   // the call.
   QString text = dec.decode(bytes);
