@@ -180,9 +180,9 @@ class DataWindow : public QWidget, public Zoomable {
   qsizetype ImportString(const QString& text, qsizetype startLine = 1, bool replace = false) {
     return grid_.ImportString(text, startLine, replace);
   }
-  // A text file, decoded by decodeText (UTF-16 by its mark, UTF-8, else GB18030). A ".csv"
-  // file is comma-separated records whose quoted fields may hold commas, quotes and line
-  // breaks; its start counts records.
+  // A text file, decoded by decodeText (UTF-32 or UTF-16 by its mark, UTF-8, else
+  // GB18030). A ".csv" file is comma-separated records whose quoted fields may hold commas,
+  // quotes and line breaks; its start counts records.
   qsizetype ImportFile(const QString& path, qsizetype startLine = 1, bool replace = false) {
     return grid_.ImportFile(path, startLine, replace);
   }

@@ -21,6 +21,8 @@ QT_FORWARD_DECLARE_CLASS(QFile)
 
 namespace platform {
 
+struct TextMark;
+
 struct SortKey {
   QString column;
   bool ascending = true;
@@ -245,9 +247,9 @@ class GridData {
   // The column of a cell, with the storage row in `id`; null when there is no such cell.
   const grid_detail::Column* cellAt(qsizetype row, int column, qsizetype* id) const;
   qsizetype importViews(const std::vector<QStringView>& parts, qsizetype skipped, bool replace);
-  // A large text file from byte `from` on, read in rounds; nullopt when it holds a double
-  // quote and has to be read whole.
-  std::optional<qsizetype> importLargeFile(QFile& f, qint64 from, bool replace);
+  // A large text file after its byte order mark, read in rounds; nullopt when it holds a
+  // double quote and has to be read whole.
+  std::optional<qsizetype> importLargeFile(QFile& f, const TextMark& mark, bool replace);
   qsizetype importFields(std::vector<std::vector<std::optional<QString>>>&& rows, bool replace,
                          bool strictNumbers);
   QString exportCsv(bool headings) const;

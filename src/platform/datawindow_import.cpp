@@ -3,12 +3,12 @@
 // changes; large texts are parsed in pieces side by side.
 
 #include <QFile>
-#include <QStringDecoder>
 #include <algorithm>
 #include <thread>
 
 #include "platform/csv.h"
 #include "platform/datawindow_core.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -202,21 +202,25 @@ qsizetype GridData::importViews(const std::vector<QStringView>& parts, qsizetype
   return settle(*this, chunks, skipped, replace, &importError_);
 }
 
-std::optional<qsizetype> GridData::importLargeFile(QFile& f, qint64 from, bool replace) {
+std::optional<qsizetype> GridData::importLargeFile(QFile& f, const TextMark& mark, bool replace) {
   // The file goes through in rounds of a few megabytes, each cut into pieces decoded and
   // parsed side by side; a piece's text is given back as soon as its cells are in its
-  // columns, so neither the file's bytes nor its whole text are ever held. The first pass
-  // reads UTF-8; a file that proves not to be UTF-8 anywhere is read again as GB18030.
+  // columns, so neither the file's bytes nor its whole text are ever held. Each pass reads
+  // the file in one of the encodings its mark allows, as decodeText would try them: a file
+  // that proves not to be valid in one anywhere is read again in the next.
   // Small rounds keep the pieces' columns small too: what they leave behind once moved
   // into the grid goes back to the system page by page (see appendColumns).
   constexpr qint64 kRound = 2 << 20;
   const size_t n = threadCount();
-  for (const bool gb : {false, true}) {
-    if (!f.seek(from)) break;
+  const std::vector<TextEncoding> tries = mark.encodings();
+  for (const TextEncoding encoding : tries) {
+    // In the last encoding tried, bytes that do not fit are decoded as best they can be.
+    const bool last = encoding == tries.back();
+    if (!f.seek(mark.size)) break;
     std::vector<ParsedChunk> chunks;
     QByteArray block;
-    bool failed = false, notUtf8 = false, end = false;
-    while (!end && !notUtf8 && !(gb && failed)) {
+    bool failed = false, invalid = false, end = false;
+    while (!end && !invalid && !(last && failed)) {
       QByteArray more = f.read(kRound);
       if (f.error() != QFileDevice::NoError) break;
       end = more.isEmpty() || f.atEnd();
@@ -226,31 +230,25 @@ std::optional<qsizetype> GridData::importLargeFile(QFile& f, qint64 from, bool r
       if (whole == 0) continue;  // a line longer than a round: read on
       const std::vector<QByteArrayView> parts =
           cutAtLineEnds(QByteArrayView(block).first(whole), n, '\n');
-      // After an error only UTF-8 is still in question: the pieces are decoded, no more.
+      // After an error only the encoding is still in question: the pieces are decoded, no
+      // more.
       const size_t base = chunks.size();
       if (!failed) chunks.resize(base + parts.size());
       std::vector<char> bad(parts.size(), 0);
       std::vector<std::thread> pool;
       for (size_t k = 0; k < parts.size(); ++k)
         pool.emplace_back([&, k] {
-          QString text;
           // A piece that begins with U+FEFF begins with a cell's own character: the
           // file's mark, if any, was passed over before the first round.
-          constexpr auto keepFeff = QStringDecoder::Flag::ConvertInitialBom;
-          if (gb) {
-            QStringDecoder dec("GB18030", keepFeff);
-            text = dec.decode(parts[k]);
-          } else {
-            QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | keepFeff);
-            text = dec.decode(parts[k]);
-            bad[k] = dec.hasError();
-          }
+          bool wrong = false;
+          const QString text = decodeAs(encoding, parts[k], &wrong);
+          bad[k] = wrong && !last;
           if (!failed && !bad[k]) parsePiece(*this, text, false, chunks[base + k]);
         });
       for (auto& t : pool) t.join();
       block = block.sliced(whole);
-      notUtf8 = std::find(bad.begin(), bad.end(), 1) != bad.end();
-      if (notUtf8 || failed) continue;
+      invalid = std::find(bad.begin(), bad.end(), 1) != bad.end();
+      if (invalid || failed) continue;
       const auto first = chunks.begin() + qsizetype(base);
       if (std::any_of(first, chunks.end(), [](const ParsedChunk& ch) { return ch.quoted; }))
         return std::nullopt;
@@ -258,7 +256,7 @@ std::optional<qsizetype> GridData::importLargeFile(QFile& f, qint64 from, bool r
                            [](const ParsedChunk& ch) { return ch.error != ImportError::None; });
     }
     if (f.error() != QFileDevice::NoError) break;
-    if (notUtf8) continue;
+    if (invalid) continue;
     if (chunks.empty()) {
       importError_ = {ImportError::NoText, 0, 0, f.fileName()};
       return -1;
@@ -319,13 +317,12 @@ qsizetype GridData::ImportFile(const QString& path, qsizetype startLine, bool re
       importError_ = {ImportError::CannotRead, 0, 0, path};
       return -8;
     }
-    const QByteArray head = f.peek(3);
-    const qint64 bom = head == "\xEF\xBB\xBF" ? 3 : 0;
-    // UTF-16 has line feed bytes inside characters, so its text is read whole.
-    const bool utf16 = head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
-    if (!csv && !utf16 && startLine <= 1 && f.size() - bom >= (4 << 20)) {
+    const TextMark mark = textMark(f.peek(4));
+    // UTF-16 and UTF-32 have line feed bytes inside characters, so their text is read whole.
+    const bool wide = mark.encoding != TextEncoding::Utf8;
+    if (!csv && !wide && startLine <= 1 && f.size() - mark.size >= (4 << 20)) {
       importError_ = ImportError();
-      if (const std::optional<qsizetype> r = importLargeFile(f, bom, replace)) return *r;
+      if (const std::optional<qsizetype> r = importLargeFile(f, mark, replace)) return *r;
       // A double quote somewhere: the text is read whole.
       if (!f.seek(0)) {
         importError_ = {ImportError::CannotRead, 0, 0, path};

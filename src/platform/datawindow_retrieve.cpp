@@ -237,7 +237,10 @@ class RowReader {
   std::vector<char> bytes_;
   std::vector<char16_t> units_;
   qsizetype unitCount_ = 0;
-  QStringDecoder utf8_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+  // Each value on its own, and one that begins with U+FEFF keeps it: a database's text has
+  // no byte order mark.
+  QStringDecoder utf8_{QStringDecoder::Utf8,
+                       QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
   bool null_ = false;
 };
 

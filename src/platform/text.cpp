@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include "platform/save_target.h"
 
@@ -116,24 +117,83 @@ bool isValidUtf8(const QByteArray& bytes) {
   return !dec.hasError();
 }
 
-QString decodeText(const QByteArray& bytes) {
-  // The mark is taken off here and the decoders are told to keep any U+FEFF that follows:
-  // a first cell that begins with that character is text, not a second mark.
+std::vector<TextEncoding> TextMark::encodings() const {
+  if (encoding != TextEncoding::Utf8) return {encoding};
+  return {TextEncoding::Utf8, TextEncoding::Gb18030};
+}
+
+TextMark textMark(QByteArrayView head) {
+  // UTF-32 LE's mark begins with UTF-16 LE's, so it is asked for first. (Sizes given: the
+  // marks hold zero bytes.)
+  if (head.startsWith(QByteArrayView("\xFF\xFE\x00\x00", 4))) return {TextEncoding::Utf32LE, 4};
+  if (head.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4))) return {TextEncoding::Utf32BE, 4};
+  if (head.startsWith("\xFF\xFE")) return {TextEncoding::Utf16LE, 2};
+  if (head.startsWith("\xFE\xFF")) return {TextEncoding::Utf16BE, 2};
+  if (head.startsWith("\xEF\xBB\xBF")) return {TextEncoding::Utf8, 3};
+  return {};
+}
+
+namespace {
+
+QString decodeUtf32(QByteArrayView bytes, bool bigEndian, bool* invalid) {
+  QString text(bytes.size() / 2 + 1, Qt::Uninitialized);  // at most two units a character
+  char16_t* out = reinterpret_cast<char16_t*>(text.data());
+  const char16_t* const begin = out;
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  bool bad = false;
+  for (; end - p >= 4; p += 4) {
+    const char32_t c = bigEndian ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+    if (c > 0x10FFFF || QChar::isSurrogate(c)) {
+      *out++ = QChar::ReplacementCharacter;
+      bad = true;
+    } else if (QChar::requiresSurrogates(c)) {
+      *out++ = QChar::highSurrogate(c);
+      *out++ = QChar::lowSurrogate(c);
+    } else {
+      *out++ = char16_t(c);
+    }
+  }
+  if (p != end) {  // a character cut short by the end
+    *out++ = QChar::ReplacementCharacter;
+    bad = true;
+  }
+  text.truncate(out - begin);
+  if (invalid) *invalid = bad;
+  return text;
+}
+
+}  // namespace
+
+QString decodeAs(TextEncoding encoding, QByteArrayView bytes, bool* invalid) {
+  if (encoding == TextEncoding::Utf32LE || encoding == TextEncoding::Utf32BE)
+    return decodeUtf32(bytes, encoding == TextEncoding::Utf32BE, invalid);
+  // Every decoder is told to keep a U+FEFF at the start: the caller has taken any mark off,
+  // and a text or cell that begins with that character is not a second mark. UTF-8 is
+  // decoded without state, so a character cut short by the end counts as invalid rather
+  // than vanishing.
+  constexpr auto keep = QStringDecoder::Flag::ConvertInitialBom;
+  constexpr auto alone = QStringDecoder::Flag::Stateless;
+  QStringDecoder dec = encoding == TextEncoding::Utf8      ? QStringDecoder(QStringDecoder::Utf8, keep | alone)
+                       : encoding == TextEncoding::Gb18030 ? QStringDecoder("GB18030", keep)
+                       : encoding == TextEncoding::Utf16LE ? QStringDecoder(QStringDecoder::Utf16LE, keep)
+                                                           : QStringDecoder(QStringDecoder::Utf16BE, keep);
   // The text is made here: what decode() returns refers to the decoder, which ends with
   // the call.
-  const auto decode = [](QStringDecoder::Encoding e, QByteArrayView b) -> QString {
-    QStringDecoder dec(e, QStringDecoder::Flag::ConvertInitialBom);
-    return dec.decode(b);
-  };
-  const QByteArrayView all(bytes);
-  if (all.startsWith("\xFF\xFE")) return decode(QStringDecoder::Utf16LE, all.sliced(2));
-  if (all.startsWith("\xFE\xFF")) return decode(QStringDecoder::Utf16BE, all.sliced(2));
-  const QByteArrayView b = all.startsWith("\xEF\xBB\xBF") ? all.sliced(3) : all;
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-  QString text = utf8.decode(b);
-  if (!utf8.hasError()) return text;
-  QStringDecoder gb("GB18030", QStringDecoder::Flag::ConvertInitialBom);
-  return gb.decode(b);
+  QString text = dec.decode(bytes);
+  if (invalid) *invalid = dec.hasError();
+  return text;
+}
+
+QString decodeText(const QByteArray& bytes) {
+  const TextMark mark = textMark(bytes);
+  const QByteArrayView rest = QByteArrayView(bytes).sliced(mark.size);
+  const std::vector<TextEncoding> tries = mark.encodings();
+  for (size_t i = 0;; ++i) {
+    bool invalid = false;
+    QString text = decodeAs(tries[i], rest, &invalid);
+    if (!invalid || i + 1 == tries.size()) return text;
+  }
 }
 
 QStringList splitLines(const QString& text) {

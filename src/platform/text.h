@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace platform {
 
@@ -34,10 +35,31 @@ qsizetype Len(QStringView s);
 int Integer(const QString& s);
 qint64 Long(const QString& s);
 
-// Decodes a text file's bytes, the one routine every text import reads through: UTF-16
-// (LE or BE) when they begin with its byte order mark (a spreadsheet's "Unicode text"),
-// else UTF-8 when they are valid UTF-8 (a BOM is skipped), else GB18030. Only that one
-// mark goes: a U+FEFF after it is the text's own first character.
+// The encodings a text file may come in.
+enum class TextEncoding { Utf8, Gb18030, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+
+// What a text file's first bytes say: the encoding its byte order mark names (UTF-8 when
+// it has none) and how many bytes the mark takes.
+struct TextMark {
+  TextEncoding encoding = TextEncoding::Utf8;
+  qsizetype size = 0;
+  // The encodings to read the text after the mark in, each in turn while the bytes are
+  // not valid in the one before: a UTF-16 or UTF-32 mark is taken at its word, while
+  // bytes with a UTF-8 mark or none that are no UTF-8 are GB18030.
+  std::vector<TextEncoding> encodings() const;
+};
+// UTF-32 (LE or BE), UTF-16 (LE or BE) or UTF-8 by a mark at the start of `head`.
+TextMark textMark(QByteArrayView head);
+
+// Bytes that hold no byte order mark as text in `encoding`; a U+FEFF anywhere in them,
+// the first bytes too, is a character. Bytes that are not valid in the encoding read as
+// U+FFFD and set `invalid`.
+QString decodeAs(TextEncoding encoding, QByteArrayView bytes, bool* invalid = nullptr);
+
+// Decodes a text file's bytes, the one routine every text import reads through: UTF-32 or
+// UTF-16 (LE or BE) when they begin with its byte order mark (a spreadsheet's "Unicode
+// text" is UTF-16), else UTF-8 when they are valid UTF-8 (a BOM is skipped), else
+// GB18030. Only that one mark goes: a U+FEFF after it is the text's own first character.
 QString decodeText(const QByteArray& bytes);
 bool isValidUtf8(const QByteArray& bytes);
 

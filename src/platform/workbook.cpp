@@ -44,7 +44,9 @@ bool TextPool::addUtf8(QByteArrayView utf8, quint32* index) {
   if (ends.size() >= UINT_MAX || quint64(most) > UINT_MAX) return false;
   if (most > chars.capacity()) chars.reserve(std::max(most, chars.capacity() * 2));
   chars.resize(most);
-  QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  // A text that begins with U+FEFF keeps it: a byte order mark is only ever a file's start.
+  QStringDecoder dec(QStringDecoder::Utf8,
+                     QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   const QChar* end = dec.appendToBuffer(chars.data() + at, utf8);
   chars.resize(end - chars.constData());
   if (dec.hasError()) return false;
@@ -110,7 +112,7 @@ bool SheetBuilder::number(qint64 row, qint64 column, double d) {
 bool SheetBuilder::serial(qint64 row, qint64 column, double serial, NumberShape shape,
                           bool date1904) {
   // A serial no calendar holds shows as the number it is.
-  if (shape == NumberShape::Plain || !serialInCalendar(serial, date1904))
+  if (shape == NumberShape::Plain || !serialInCalendar(serial, shape, date1904))
     return number(row, column, serial);
   Worksheet::Cell c = cellAt(row, column, WorkbookValue::Date);
   c.number = serial;

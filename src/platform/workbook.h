@@ -34,8 +34,9 @@ QString valueText(const WorkbookValue& v);
 
 // The text of a serial day number as a date (shape) shows it, counting days as the
 // spreadsheet program does: in the 1900 system serial 1 is 1900-01-01 and serial 60 the
-// 29th of February 1900 that never was. Seconds are rounded to the nearest, carrying into
-// the day. Empty for a serial the calendar does not hold (past 9999-12-31 once rounded).
+// 29th of February 1900 that never was. Where a time shows, seconds are rounded to the
+// nearest, carrying into the day; a date alone is the day the instant falls in. Empty for
+// a serial the calendar does not hold (past 9999-12-31 as shown).
 QString serialText(double serial, NumberShape shape, bool date1904);
 
 // What one file may cost before it counts as unreadable. The defaults hold every real

@@ -157,34 +157,46 @@ bool isoDateSerial(QStringView text, double* serial, NumberShape* shape) {
 
 namespace {
 
-// The serial's whole seconds from day 0, rounded as they are shown, split into days and the
-// seconds of the day.
-void splitSerial(double serial, qint64* days, qint64* rest) {
-  const qint64 seconds = nearestSecond(serial * 86400.0);
-  *days = seconds / 86400;
-  *rest = seconds % 86400;
+// Splits a count of `perDay` units a day from day 0 into whole days and the units of the day.
+void splitCount(qint64 count, qint64 perDay, qint64* days, qint64* rest) {
+  *days = count / perDay;
+  *rest = count % perDay;
   if (*rest < 0) {
-    *rest += 86400;
+    *rest += perDay;
     --*days;
+  }
+}
+
+// The serial as `shape` shows it: whole days from day 0 and the seconds of that day. A time
+// shows the nearest second, carried into the day, so 23:59:59.5 is the next day's
+// midnight. A date alone shows the day the instant falls in, so 23:59:59.999 is still its
+// own day; the instant is counted to the millisecond, the finest a time in the grid holds,
+// so that a midnight a sum of fractions misses by a hair is still midnight.
+void splitSerial(double serial, NumberShape shape, qint64* days, qint64* rest) {
+  if (shape == NumberShape::Date) {
+    splitCount(qint64(std::floor(serial * 86400000.0 + 0.5)), 86400000, days, rest);
+    *rest /= 1000;
+  } else {
+    splitCount(nearestSecond(serial * 86400.0), 86400, days, rest);
   }
 }
 
 }  // namespace
 
-bool serialInCalendar(double serial, bool date1904) {
+bool serialInCalendar(double serial, NumberShape shape, bool date1904) {
   // The spreadsheet's calendar ends with 9999-12-31; the lower bound only keeps the counts
   // far from where they overflow.
   static const qint64 kLast = QDate(9999, 12, 31).toJulianDay();
   if (!(serial > -2e6 && serial < 1e7)) return false;
   qint64 days = 0, rest = 0;
-  splitSerial(serial, &days, &rest);
+  splitSerial(serial, shape, &days, &rest);
   return days <= kLast - (date1904 ? kBase1904 : kBase1900);
 }
 
 QString serialText(double serial, NumberShape shape, bool date1904) {
-  if (!serialInCalendar(serial, date1904)) return QString();
+  if (!serialInCalendar(serial, shape, date1904)) return QString();
   qint64 days = 0, rest = 0;
-  splitSerial(serial, &days, &rest);
+  splitSerial(serial, shape, &days, &rest);
   QString dateText;
   if (date1904) {
     dateText = QDate::fromJulianDay(kBase1904 + days).toString(QStringLiteral("yyyy-MM-dd"));

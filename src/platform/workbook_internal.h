@@ -72,10 +72,10 @@ class SheetBuilder {
 NumberShape builtinFormatShape(int id);
 NumberShape customFormatShape(QStringView code);
 
-// Whether a serial, rounded to the second, lies within the calendar a sheet shows: not
-// past 9999-12-31 in its date system, and far from where 64-bit day and second counts
-// overflow. serialText is empty for any other.
-bool serialInCalendar(double serial, bool date1904);
+// Whether a serial, as `shape` shows it (rounded to the second where a time shows), lies
+// within the calendar a sheet shows: not past 9999-12-31 in its date system, and far from
+// where 64-bit day and second counts overflow. serialText is empty for any other.
+bool serialInCalendar(double serial, NumberShape shape, bool date1904);
 
 // The serial of a calendar day (the Julian day) in the 1900 system, counted as the
 // spreadsheet program counts: the days before March 1900 one less than a plain count.

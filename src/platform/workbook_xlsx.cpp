@@ -275,7 +275,9 @@ bool collectText(XmlScanner& x, std::string& out) {
 bool addText(TextPool& pool, const std::string& utf8, quint32* index) {
   const QByteArrayView bytes(utf8.data(), qsizetype(utf8.size()));
   if (!bytes.contains("_x")) return pool.addUtf8(bytes, index);
-  QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  // As addUtf8 does, a first U+FEFF stays: it is the text's own character.
+  QStringDecoder dec(QStringDecoder::Utf8,
+                     QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   const QString raw = dec.decode(bytes);
   if (dec.hasError()) return false;
   return pool.add(decodeXmlEscapes(raw), index);

@@ -59,6 +59,18 @@ inline const std::vector<Case>& cases1900() {
       {Case::Number, 0.5000046296296297, nullptr, 21, nullptr, "12:00:00"},
       {Case::Number, 0.5000069444444445, nullptr, 21, nullptr, "12:00:01"},
       {Case::Number, 1.9999953703703706, nullptr, 22, nullptr, "1900-01-02 00:00:00"},
+      // A date alone is the day the instant falls in: 23:59:59.999 is still that day,
+      // while a format with seconds rounds it to the next midnight. Counted to the
+      // millisecond, a midnight that a sum of fractions missed by a hair is midnight.
+      {Case::Number, 45292 + 86399.999 / 86400, nullptr, 14, nullptr, "2024-01-01"},
+      {Case::Number, 45292 + 86399.999 / 86400, nullptr, 0, "yyyy-mm-dd", "2024-01-01"},
+      {Case::Number, 45292 + 86399.999 / 86400, nullptr, 22, nullptr, "2024-01-02 00:00:00"},
+      {Case::Number, 45292 + 86399.999 / 86400, nullptr, 21, nullptr, "00:00:00"},
+      {Case::Number, 45292 + 0.999 / 86400, nullptr, 21, nullptr, "00:00:01"},
+      {Case::Number, 45292 + 0.999 / 86400, nullptr, 14, nullptr, "2024-01-01"},
+      {Case::Number, 45292.999999999993, nullptr, 14, nullptr, "2024-01-02"},
+      {Case::Number, 60 + 86399.6 / 86400, nullptr, 14, nullptr, "1900-02-29"},
+      {Case::Number, 2958465.999999, nullptr, 14, nullptr, "9999-12-31"},
       // Custom formats: date and time letters count outside quotes, escapes, brackets
       // and locale tags; "m" next to an hour or a second is the minute.
       {Case::Number, 45356, nullptr, 0, "[$-409]mmmmm;@", "2024-03-05"},
@@ -96,6 +108,7 @@ inline const std::vector<Case>& cases1904() {
       {Case::Number, 43894, nullptr, 0, nullptr, "43894"},
       {Case::Number, 2957003, nullptr, 14, nullptr, "9999-12-31"},
       {Case::Number, 2957004, nullptr, 14, nullptr, "2957004"},
+      {Case::Number, 43894 + 86399.999 / 86400, nullptr, 14, nullptr, "2024-03-05"},
   };
   return cases;
 }

@@ -71,6 +71,19 @@ TEST_P(RetrieveOnEngine, ReadsTheSameValuesAndBindsTheSameArguments) {
   EXPECT_EQ(sqlca().SQLCode, -1);
 }
 
+// A database's text has no byte order mark: a value that begins with U+FEFF comes back
+// whole, in the first row read and in every one after it.
+TEST_P(RetrieveOnEngine, AValuesFirstFeffIsItsOwnCharacter) {
+  const QString feff(QChar(0xFEFF));
+  cli("update htt1 set md = '" + feff + "a''b' where bh = 1; update htt1 set md = '" + feff +
+      "' where bh = 2; update htt1 set md = '" + feff + feff + "张三' where bh = 70000");
+  dw.setSelect("select bh , xh , rq , md from htt1 order by bh");
+  ASSERT_EQ(dw.Retrieve(), 3) << sqlca().SQLErrText.toStdString();
+  EXPECT_EQ(dw.GetItemString(1, "md"), feff + "a'b");
+  EXPECT_EQ(dw.GetItemString(2, "md"), feff);
+  EXPECT_EQ(dw.GetItemString(3, "md"), feff + feff + "张三");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RetrieveOnEngine, engine_test::engines(), engine_test::engineName);
 
 TEST(DataSourceLookup, AsksTheDriverManagerNotTheHomeFolder) {

@@ -1,6 +1,7 @@
-// Text files as other programs write them: UTF-16 with its byte order mark (a
-// spreadsheet's "Unicode text", CRLF lines) reaches every text reader as the same rows as
-// UTF-8 does, and a cell that begins with U+FEFF survives the program's own export.
+// Text files as other programs write them: UTF-16 or UTF-32 with its byte order mark (a
+// spreadsheet's "Unicode text" is UTF-16, with CRLF lines) reaches every text reader as the
+// same rows as UTF-8 does, small or large, and a cell that begins with U+FEFF survives the
+// program's own exports.
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,10 @@ struct Encoding {
   const char* what;
   QStringConverter::Encoding e;
 };
-const Encoding kUtf16[] = {{"UTF-16 LE", QStringConverter::Utf16LE},
-                           {"UTF-16 BE", QStringConverter::Utf16BE}};
+const Encoding kWide[] = {{"UTF-16 LE", QStringConverter::Utf16LE},
+                          {"UTF-16 BE", QStringConverter::Utf16BE},
+                          {"UTF-32 LE", QStringConverter::Utf32LE},
+                          {"UTF-32 BE", QStringConverter::Utf32BE}};
 
 std::unique_ptr<DataWindow> twoColumns() {
   auto dw = std::make_unique<DataWindow>();
@@ -56,28 +59,40 @@ QStringList cells(const Worksheet& sheet) {
 }  // namespace
 
 TEST(TextFiles, MarksDecideTheEncodingAndOnlyOneMarkGoes) {
-  const QString feff(QChar(0xFEFF));
+  const QString feff(QChar(0xFEFF)), bad(QChar::ReplacementCharacter);
+  const auto bytes = [](const char* b, qsizetype n) { return QByteArray(b, n); };
   struct Case {
     const char* what;
     QByteArray bytes;
     QString text;
   } cases[] = {
-      {"UTF-16 LE", QByteArray("\xFF\xFE\x2D\x4E\x0A\x00", 6), QStringLiteral("中\n")},
-      {"UTF-16 BE", QByteArray("\xFE\xFF\x4E\x2D\x00\x0A", 6), QStringLiteral("中\n")},
-      {"UTF-16 LE, U+FEFF after the mark", QByteArray("\xFF\xFE\xFF\xFE\x61\x00", 6), feff + "a"},
+      {"UTF-16 LE", bytes("\xFF\xFE\x2D\x4E\x0A\x00", 6), QStringLiteral("中\n")},
+      {"UTF-16 BE", bytes("\xFE\xFF\x4E\x2D\x00\x0A", 6), QStringLiteral("中\n")},
+      {"UTF-16 LE, U+FEFF after the mark", bytes("\xFF\xFE\xFF\xFE\x61\x00", 6), feff + "a"},
       {"UTF-8, U+FEFF after the mark", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", feff + "a"},
       {"GB18030 after a UTF-8 mark", "\xEF\xBB\xBF\xD6\xD0\xCE\xC4", QStringLiteral("中文")},
       {"GB18030 beginning with U+FEFF's own bytes", "\x84\x31\x95\x33\xD6\xD0", feff + "中"},
+      // The last character's bytes begin a UTF-8 character that the end cuts short.
+      {"GB18030 ending like the start of UTF-8", "a\xE4\xB8", QStringLiteral("a涓")},
+      // UTF-32 LE's mark begins with UTF-16 LE's.
+      {"UTF-32 LE", bytes("\xFF\xFE\0\0\x2D\x4E\0\0\x0A\0\0\0", 12), QStringLiteral("中\n")},
+      {"UTF-32 BE", bytes("\0\0\xFE\xFF\0\0\x4E\x2D\0\0\0\x0A", 12), QStringLiteral("中\n")},
+      {"UTF-32 LE, U+FEFF after the mark", bytes("\xFF\xFE\0\0\xFF\xFE\0\0a\0\0\0", 12), feff + "a"},
+      {"UTF-32 BE beyond the basic plane", bytes("\0\0\xFE\xFF\0\x01\xF6\x00", 8), QStringLiteral("😀")},
+      {"UTF-32 LE, a mark and nothing else", bytes("\xFF\xFE\0\0", 4), ""},
+      // Units no character has (past U+10FFFF, a surrogate) and a unit cut short by the end.
+      {"UTF-32 BE, invalid units", bytes("\0\0\xFE\xFF\0\x11\0\0\0\0\xD8\0\0\0\0a\0\0", 18),
+       bad + bad + "a" + bad},
   };
   for (const Case& c : cases) EXPECT_EQ(decodeText(c.bytes), c.text) << c.what;
 }
 
 // Grid imports (tab-separated and CSV), workbook imports of text (the list, statement and
 // dictionary imports) and line lists (the name lists) all read the two rows.
-TEST(TextFiles, Utf16WithItsMarkReachesEveryTextReader) {
+TEST(TextFiles, Utf16AndUtf32WithTheirMarkReachEveryTextReader) {
   QTemporaryDir dir;
   const QStringList pairs = {"名单", "一", "张三", "二"};
-  for (const Encoding& enc : kUtf16) {
+  for (const Encoding& enc : kWide) {
     SCOPED_TRACE(enc.what);
     const QString txt = dir.filePath("list.txt");
     harness::writeFile(txt, encoded(kRows, enc.e));
@@ -114,9 +129,32 @@ TEST(TextFiles, Utf16WithItsMarkReachesEveryTextReader) {
   }
 }
 
+// A file of 4 MiB and more is decoded in rounds when its bytes allow, by the same choice as
+// a small one: UTF-16 and UTF-32 have line feed bytes inside characters, so their marks have
+// them read whole.
+TEST(TextFiles, ALargeFileIsDecodedByItsMarkAsASmallOne) {
+  QTemporaryDir dir;
+  const int lines = 60000;  // over 4 MiB in UTF-16
+  QString text;
+  for (int i = 0; i < lines; ++i) text += QStringLiteral("名%1\tpadding to make the file large\n").arg(i);
+  for (const Encoding& enc : kWide) {
+    SCOPED_TRACE(enc.what);
+    const QString path = dir.filePath("big.txt");
+    const QByteArray bytes = encoded(text, enc.e);
+    ASSERT_GE(bytes.size(), 4 << 20);
+    harness::writeFile(path, bytes);
+    auto dw = twoColumns();
+    EXPECT_EQ(dw->ImportFile(path), lines);
+    EXPECT_EQ(dw->GetItemString(1, "a"), QStringLiteral("名0"));
+    EXPECT_EQ(dw->GetItemString(lines, "a"), QStringLiteral("名%1").arg(lines - 1));
+    EXPECT_EQ(dw->GetItemString(lines, "b"), QStringLiteral("padding to make the file large"));
+  }
+}
+
 // Exported without a byte order mark, a first cell that begins with U+FEFF would be read
 // back as a mark; with a quote after it, the first two rows would merge. The export quotes
-// such a cell, and every reader keeps the character.
+// such a cell, and every reader keeps the character, the workbook reader of the Excel save
+// as well.
 TEST(TextFiles, ACellBeginningWithFeffComesBackAsItWent) {
   QTemporaryDir dir;
   const QString feff(QChar(0xFEFF));
@@ -140,6 +178,14 @@ TEST(TextFiles, ACellBeginningWithFeffComesBackAsItWent) {
     EXPECT_EQ(cells(*back), rows);
     Workbook book;
     ASSERT_TRUE(book.open(path));
+    EXPECT_EQ(cells(*book.firstSheet()), rows);
+  }
+  {
+    // The Excel save writes the character as it is, and the reader keeps it too.
+    const QString path = dir.filePath("out.xlsx");
+    ASSERT_EQ(dw->SaveAs(path, SaveAsType::Excel, false), 1);
+    Workbook book;
+    ASSERT_TRUE(book.open(path)) << book.errorText().toStdString();
     EXPECT_EQ(cells(*book.firstSheet()), rows);
   }
   // The cell's own mark also survives a file that has one of its own, and one read in the

@@ -152,6 +152,14 @@ TEST(WorkbookXls, CellsAsText) {
       {5, 1, C::Date, {}, 2958466},
       {5, 2, C::DateTime, {}, 2958465.999999},
       {5, 3, C::Time, {}, 0.999 / 86400},
+      {6, 0, C::Date, {}, 45292 + 86399.999 / 86400},  // a date alone: the day it falls in
+      {6, 1, C::DateTime, {}, 45292 + 86399.999 / 86400},
+      // A text's first U+FEFF is its own, alone or doubled, in the shared strings and a
+      // formula's result.
+      {6, 2, C::Text, QStringLiteral("\uFEFFA")},
+      {6, 3, C::Text, QStringLiteral("\uFEFF")},
+      {6, 4, C::Text, QStringLiteral("\uFEFF\uFEFFB")},
+      {6, 5, C::FormulaText, QStringLiteral("\uFEFFC")},
   };
   struct Case {
     int r, c;
@@ -167,6 +175,9 @@ TEST(WorkbookXls, CellsAsText) {
       {5, 1, "3.5"},          {5, 2, "公式 text"},  {5, 3, "true"},          {5, 4, "#DIV/0!"},
       {5, 5, ""},             {5, 6, "<none>"},     {5, 7, "0"},
       {6, 1, "9999-12-31"},   {6, 2, "2958466"},    {6, 3, "2958465.999999"}, {6, 4, "00:00:01"},
+      {7, 1, "2024-01-01"},   {7, 2, "2024-01-02 00:00:00"},
+      {7, 3, "\xEF\xBB\xBF" "A"}, {7, 4, "\xEF\xBB\xBF"}, {7, 5, "\xEF\xBB\xBF\xEF\xBB\xBF" "B"},
+      {7, 6, "\xEF\xBB\xBF" "C"},
   };
   // The same cells whether the shared strings fit one record or go on in CONTINUE records
   // every 37 bytes, where a text may change between one and two bytes a character.

@@ -205,6 +205,28 @@ TEST(WorkbookXlsx, DateSystemOnlyFromTheMainNamespace) {
   }
 }
 
+namespace {
+
+// Row i holds texts[i] (as the file writes it) three ways: a shared string in A, an inline
+// string of one run in B, a formula's text in C.
+xlsxfixture::Parts textsThreeWays(const std::vector<QByteArray>& texts) {
+  QByteArray sst = "<sst xmlns=\"" + kMain + "\">", rows;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const QByteArray raw = escaped(texts[i]), n = QByteArray::number(i + 1);
+    sst += "<si><t xml:space=\"preserve\">" + raw + "</t></si>";
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(i) +
+            "</v></c><c r=\"B" + n + "\" t=\"inlineStr\"><is><r><t xml:space=\"preserve\">" + raw +
+            "</t></r></is></c><c r=\"C" + n + "\" t=\"str\"><f>A" + n + "</f><v>" + raw + "</v></c></row>";
+  }
+  auto parts = package(rows);
+  parts[2].second = relationships({{"worksheet", "worksheets/sheet1.xml"}, {"styles", "styles.xml"},
+                                   {"sharedStrings", "sharedStrings.xml"}});
+  parts.push_back({"xl/sharedStrings.xml", sst + "</sst>"});
+  return parts;
+}
+
+}  // namespace
+
 TEST(WorkbookXlsx, TextEscapesDecoded) {
   QTemporaryDir dir;
   const QString path = dir.path() + "/escapes.xlsx";
@@ -217,26 +239,40 @@ TEST(WorkbookXlsx, TextEscapesDecoded) {
       {"a_x00_b _xZZZZ_ _X0041_", "a_x00_b _xZZZZ_ _X0041_"},  // not escapes
       {"tab_x0009_", "tab\t"},
   };
-  // Each text three ways: a shared string, an inline string, a formula's text.
-  QByteArray sst = "<sst xmlns=\"" + kMain + "\">", rows;
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const QByteArray raw = escaped(cases[i].raw), n = QByteArray::number(i + 1);
-    sst += "<si><t xml:space=\"preserve\">" + raw + "</t></si>";
-    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(i) +
-            "</v></c><c r=\"B" + n + "\" t=\"inlineStr\"><is><r><t xml:space=\"preserve\">" + raw +
-            "</t></r></is></c><c r=\"C" + n + "\" t=\"str\"><f>A" + n + "</f><v>" + raw + "</v></c></row>";
-  }
-  auto parts = package(rows);
-  parts[2].second = relationships({{"worksheet", "worksheets/sheet1.xml"}, {"styles", "styles.xml"},
-                                   {"sharedStrings", "sharedStrings.xml"}});
-  parts.push_back({"xl/sharedStrings.xml", sst + "</sst>"});
-  ASSERT_TRUE(xlsxfixture::writeZip(path, parts));
+  std::vector<QByteArray> raws;
+  for (const Case& c : cases) raws.push_back(c.raw);
+  ASSERT_TRUE(xlsxfixture::writeZip(path, textsThreeWays(raws)));
   Workbook wb;
   ASSERT_TRUE(wb.open(path)) << wb.errorText().toStdString();
   for (size_t i = 0; i < std::size(cases); ++i)
     for (int column = 1; column <= 3; ++column)
       EXPECT_EQ(cellText(wb, int(i) + 1, column), QString::fromUtf8(cases[i].text))
           << cases[i].raw << " column " << column;
+}
+
+// A byte order mark is only ever a file's first bytes: a text that begins with U+FEFF keeps
+// it, whichever way the sheet holds the text, and with an escape after it too.
+TEST(WorkbookXlsx, ATextsFirstFeffIsItsOwnCharacter) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/feff.xlsx";
+  const QString feff(QChar(0xFEFF));
+  const QByteArray mark = "\xEF\xBB\xBF";
+  struct Case { QByteArray raw; QString text; };
+  const Case cases[] = {
+      {mark + "A", feff + "A"},
+      {mark, feff},
+      {mark + mark + "B", feff + feff + "B"},
+      {mark + "_x0041_", feff + "A"},
+      {"_xFEFF_C", feff + "C"},
+  };
+  std::vector<QByteArray> raws;
+  for (const Case& c : cases) raws.push_back(c.raw);
+  ASSERT_TRUE(xlsxfixture::writeZip(path, textsThreeWays(raws)));
+  Workbook wb;
+  ASSERT_TRUE(wb.open(path)) << wb.errorText().toStdString();
+  for (size_t i = 0; i < std::size(cases); ++i)
+    for (int column = 1; column <= 3; ++column)
+      EXPECT_EQ(cellText(wb, int(i) + 1, column), cases[i].text) << "row " << i + 1 << " column " << column;
 }
 
 TEST(WorkbookXlsx, PartsFoundThroughTheirRelationships) {
