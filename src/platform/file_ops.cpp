@@ -308,7 +308,9 @@ void ignoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 QString fileNameText(QByteArrayView raw) {
   if (isAscii(raw)) return QString::fromLatin1(raw);
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  // A name that begins with U+FEFF holds it as its first character, not as a mark.
+  QStringDecoder utf8(QStringDecoder::Utf8,
+                      QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   QString text = utf8.decode(raw);
   if (!utf8.hasError()) return text;
   QStringDecoder gb("GB18030");

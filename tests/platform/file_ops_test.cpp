@@ -169,6 +169,7 @@ TEST(FileNames, ShownTextOfRawNames) {
       {"\xe4\xb8\xad\xe6\x96\x87.txt", kGbkText},  // UTF-8
       {kGbkName, kGbkText},                        // GBK
       {"\xff\xfe.txt", QStringLiteral("\uFFFD\uFFFD.txt")},  // neither
+      {"\xef\xbb\xbf" "a.txt", QStringLiteral("\uFEFFa.txt")},    // U+FEFF is the name's own
   };
   for (const auto& c : cases) EXPECT_EQ(fileNameText(c.raw), c.shown) << c.raw.toHex().constData();
 }
@@ -184,6 +185,8 @@ TEST_F(FileOps, ShownPathsFindExactlyTheFileTheyShow) {
   put("twins/" + kGbkText.toUtf8(), "utf8 twin");
   put("fffd/\xff.txt", "byte");
   put("fffd/\xef\xbf\xbd.txt", "replacement character");
+  put("feff/\xef\xbb\xbf" "a.txt", "feff");
+  put("feff/a.txt", "plain");
 
   const QByteArray root = QFile::encodeName(tmp.path());
   struct Case {
@@ -200,6 +203,8 @@ TEST_F(FileOps, ShownPathsFindExactlyTheFileTheyShow) {
       {QStringLiteral("bytes/\uFFFD\uFFFD.txt"), QByteArray("bytes/\xff\xfe.txt")},
       {"twins/" + kGbkText, std::nullopt},
       {QStringLiteral("fffd/\uFFFD.txt"), std::nullopt},
+      // The name as a listing shows it leads back to that file, not to its look-alike.
+      {"feff/" + fileNameText("\xef\xbb\xbf" "a.txt"), QByteArray("feff/\xef\xbb\xbf" "a.txt")},
       // No name holds U+0000; cut there, these would be "plain/new" and the GBK file.
       {QStringLiteral("plain/new") + QChar(0) + ".txt", std::nullopt},
       {"gbk/" + kGbkText + QChar(0) + ".bak", std::nullopt},
