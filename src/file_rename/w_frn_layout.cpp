@@ -31,7 +31,7 @@ namespace {
 std::vector<platform::ColumnDef> frn1() {
   using platform::ColumnType;
   return {
-      {"xh", ColumnType::Long, QStringLiteral("序号"), 165, 0, false, {platform::kWidestRowNumber}},
+      {"xh", ColumnType::Long, QStringLiteral("序号"), 165, 0, false, {}, /*fitsNumbers=*/true},
       {"ypath", ColumnType::String, QStringLiteral("源文件路径"), 681, 0, true},
       {"filey", ColumnType::String, QStringLiteral("源文件名"), 485, 0, true},
       {"filen", ColumnType::String, QStringLiteral("目标文件名"), 517, 0, true},

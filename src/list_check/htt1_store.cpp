@@ -42,8 +42,8 @@ void setupHtmdcx(platform::DataWindow& dw) {
   using platform::ColumnType;
   dw.setDataObject(QStringLiteral("htmdcx"),
                    {{QStringLiteral("bh"), ColumnType::Long, QStringLiteral("编号"), 260},
-                    {QStringLiteral("xh"), ColumnType::Long, QStringLiteral("序号"), 260, 0, false,
-                     {platform::kWidestRowNumber}},
+                    {QStringLiteral("xh"), ColumnType::Long, QStringLiteral("序号"), 260, 0, false, {},
+                     /*fitsNumbers=*/true},
                     {QStringLiteral("bs"), ColumnType::Long, QStringLiteral("标识号"), 300},
                     {QStringLiteral("rq"), ColumnType::DateTime, QStringLiteral("日期"), 700},
                     {QStringLiteral("md"), ColumnType::String, QStringLiteral("名单"), 1800, 255},

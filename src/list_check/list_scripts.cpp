@@ -81,7 +81,7 @@ std::vector<platform::ColumnDef> listColumns(CheckKeys keys, int listNumber, int
       {kMd, ColumnType::String, QStringLiteral("名单") + n, mdWidth, 255, true}};
   if (keys == CheckKeys::NameAndSecond)
     cols.push_back({kZs, ColumnType::String, QStringLiteral("住所") + n, 1129, 255, true});
-  cols.push_back({kXh, ColumnType::Long, QStringLiteral("序号"), xhWidth, 0, true, {platform::kWidestRowNumber}});
+  cols.push_back({kXh, ColumnType::Long, QStringLiteral("序号"), xhWidth, 0, true, {}, /*fitsNumbers=*/true});
   const bool two = keys == CheckKeys::NameAndSecond;
   cols.push_back({kJg, ColumnType::String, QStringLiteral("结果"), two ? 192 : 183, two ? 6 : 4, true,
                   checkResults(keys)});
@@ -92,12 +92,16 @@ std::vector<platform::ColumnDef> duplicateColumns(CheckKeys keys, int listNumber
                                                  int dxhWidth) {
   using platform::ColumnType;
   const QString n = QString::number(listNumber);
-  std::vector<platform::ColumnDef> cols{
-      {QStringLiteral("dmd"), ColumnType::String, QStringLiteral("重复名单") + n, dmdWidth, 255, true}};
+  // The grid is narrower than its columns: the texts give way to the numbers, which stand
+  // at its right edge.
+  std::vector<platform::ColumnDef> cols{{QStringLiteral("dmd"), ColumnType::String,
+                                         QStringLiteral("重复名单") + n, dmdWidth, 255, true, {}, false,
+                                         /*givesWay=*/true}};
   if (keys == CheckKeys::NameAndSecond)
-    cols.push_back({kZs, ColumnType::String, QStringLiteral("重复住所") + n, 978, 255, true});
-  cols.push_back({QStringLiteral("dxh"), ColumnType::Long, QStringLiteral("序号"), dxhWidth, 0, true,
-                  {platform::kWidestRowNumber}});
+    cols.push_back({kZs, ColumnType::String, QStringLiteral("重复住所") + n, 978, 255, true, {}, false,
+                    /*givesWay=*/true});
+  cols.push_back({QStringLiteral("dxh"), ColumnType::Long, QStringLiteral("序号"), dxhWidth, 0, true, {},
+                  /*fitsNumbers=*/true});
   return cols;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/datawindow_core.h"
 #include "platform/resize.h"
 
+class QFontMetrics;
 class QLabel;
 class QTableView;
 
@@ -269,6 +270,20 @@ class DataWindow : public QWidget, public Zoomable {
   void deliverClick(qsizetype row, int col0, bool onHeader, Qt::KeyboardModifiers mods);
   void applyZoom();
   void footerDue();
+  // Sets the columns' widths: their layout widths at the zoom, widened for the values they
+  // must show whole and the numbers they hold, and narrowed where a column gives way.
+  // Only a width that comes out other than last time is set, so that a column the user
+  // widened keeps its width until its numbers or the zoom change.
+  void fitColumns(bool all);
+  // Fits the columns once the changes of one script are over (as the footer).
+  void fitDue();
+  // The widest text of the shown numbers of 1-based `column` in `metrics`; 0 when none.
+  int widestNumber(int column, const QFontMetrics& metrics) const;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
 
   QString dataObject_;
   GridData grid_;
@@ -282,6 +297,8 @@ class DataWindow : public QWidget, public Zoomable {
   std::function<QString(const DataWindow&)> footer_;
   QLabel* footerLabel_ = nullptr;
   bool footerPending_ = false;
+  bool fitPending_ = false;
+  std::vector<int> fitted_;  // the widths fitColumns set last
 };
 
 // Pauses a grid's drawing for the life of the object and gives it back as it was before,

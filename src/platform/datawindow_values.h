@@ -25,10 +25,15 @@ struct ColumnDef {
   // are numbers below a bound: it is never narrower than the widest of them in the
   // grid's font, whatever its width in units.
   QStringList fits = {};
+  // A number column exactly as wide as the widest number its shown rows hold, or as its
+  // header where that is wider, whatever its width in units: row and sequence numbers
+  // show whole however many digits they take, and no room is kept for digits no row has.
+  bool fitsNumbers = false;
+  // A text column that gives up width, when the columns do not fit in the grid's visible
+  // width, so that the columns after it end inside: the numbers of a narrow grid stay in
+  // view without scrolling.
+  bool givesWay = false;
 };
-
-// The largest row or sequence number a grid shows whole: a workbook's last row.
-inline const QString kWidestRowNumber = QStringLiteral("9999999");
 
 // A value handed to SetItem or to a predicate. monostate is null.
 using CellValue = std::variant<std::monostate, QString, qint64, double, QDateTime>;

@@ -371,17 +371,9 @@ void asListed(QString* folder, QString* name) {
 
 namespace {
 
-// Set by tests, which may not mount: the top of a file system of its own.
-QByteArray g_ownTopForTests;
-
 QByteArray parentOf(const QByteArray& path) {
   const qsizetype slash = path.lastIndexOf('/');
   return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-bool onOwnFileSystemForTests(const QByteArray& folder) {
-  return !g_ownTopForTests.isEmpty() &&
-         (folder == g_ownTopForTests || folder.startsWith(g_ownTopForTests + '/'));
 }
 
 // The device of the folder `path`, or of the nearest folder above it that exists: where
@@ -408,19 +400,6 @@ int openTrashFolder(int dir, const QByteArray& name, dev_t dev) {
       st.st_uid != ::getuid() || st.st_dev != dev)
     return -1;
   return fd.release();
-}
-
-// The top folder of the file system that holds `folder`: the last folder up the path
-// still on that file system.
-QByteArray topFolderOf(QByteArray folder, dev_t dev) {
-  if (onOwnFileSystemForTests(folder)) return g_ownTopForTests;
-  while (folder.size() > 1) {
-    const QByteArray up = parentOf(folder);
-    struct stat st;
-    if (::stat(up.constData(), &st) != 0 || st.st_dev != dev) break;
-    folder = up;
-  }
-  return folder;
 }
 
 // The name the file takes in "files": its own, with ".N" after it for the N-th file of
@@ -471,10 +450,19 @@ bool putInTrash(const QByteArray& path, const QByteArray& base, const QByteArray
 
 }  // namespace
 
-void setOwnFileSystemTopForTests(const QByteArray& top) {
-  char* real = top.isEmpty() ? nullptr : ::realpath(top.constData(), nullptr);
-  g_ownTopForTests = real ? QByteArray(real) : QByteArray();
-  ::free(real);
+bool FileSystems::sameFileSystem(const QByteArray&, dev_t dev, const QByteArray& place) const {
+  return deviceOfPlace(place) == dev;
+}
+
+QByteArray FileSystems::topOf(const QByteArray& given, dev_t dev) const {
+  QByteArray folder = given;
+  while (folder.size() > 1) {
+    const QByteArray up = parentOf(folder);
+    struct stat st;
+    if (::stat(up.constData(), &st) != 0 || st.st_dev != dev) break;
+    folder = up;
+  }
+  return folder;
 }
 
 // The freedesktop trash, reached by the file's own bytes whatever they spell: the home
@@ -504,11 +492,12 @@ bool moveToTrash(const QByteArray& given) {
   const QByteArray home = QFile::encodeName(dataHome) + "/Trash";
   QByteArray original = path;
   Fd trash(-1);
-  if (!onOwnFileSystemForTests(folder) && deviceOfPlace(home) == dev) {
+  const FileSystems& systems = Services::fileSystems();
+  if (systems.sameFileSystem(folder, dev, home)) {
     if (!QDir().mkpath(dataHome)) return false;
     trash.reset(openTrashFolder(AT_FDCWD, home, dev));
   } else {
-    const QByteArray top = topFolderOf(folder, dev);
+    const QByteArray top = systems.topOf(folder, dev);
     Fd topFd(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (topFd.get() < 0) return false;
     trash.reset(openTrashFolder(topFd.get(), ".Trash-" + QByteArray::number(::getuid()), dev));

@@ -114,9 +114,6 @@ void asListed(QString* folder, QString* name);
 // file is written whole and synced before the file moves. False when the file cannot go
 // there, and then nothing has moved; never a delete for good.
 bool moveToTrash(const QByteArray& path);
-// For tests, which may not mount: files below the folder `top` count as lying on a file
-// system of their own whose top `top` is. An empty value ends that.
-void setOwnFileSystemTopForTests(const QByteArray& top);
 
 // Moves `source` onto the existing file `target`, replacing it in one step (across file
 // systems through a checked copy beside the target), so the old target stays whole until

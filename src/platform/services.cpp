@@ -19,6 +19,7 @@ struct Registry {
   std::unique_ptr<Power> power;
   std::unique_ptr<ProcessRunner> processes;
   std::unique_ptr<NetDrive> netDrive;
+  std::unique_ptr<FileSystems> fileSystems;
   Frame* frame = nullptr;
   std::function<void()> halt;
 };
@@ -67,6 +68,12 @@ NetDrive& Services::netDrive() {
   return *r.netDrive;
 }
 
+FileSystems& Services::fileSystems() {
+  auto& r = registry();
+  if (!r.fileSystems) r.fileSystems = std::make_unique<FileSystems>();
+  return *r.fileSystems;
+}
+
 Frame* Services::frame() { return registry().frame; }
 
 void Services::setDialogs(std::unique_ptr<Dialogs> d) { registry().dialogs = std::move(d); }
@@ -77,6 +84,9 @@ void Services::setProcesses(std::unique_ptr<ProcessRunner> p) {
   registry().processes = std::move(p);
 }
 void Services::setNetDrive(std::unique_ptr<NetDrive> n) { registry().netDrive = std::move(n); }
+void Services::setFileSystems(std::unique_ptr<FileSystems> f) {
+  registry().fileSystems = std::move(f);
+}
 void Services::setFrame(Frame* f) { registry().frame = f; }
 
 void SetMicroHelp(const QString& text) {

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "platform/file_systems.h"
 #include "platform/frame.h"
 #include "platform/netdrive.h"
 #include "platform/process.h"
@@ -22,6 +23,7 @@ class Services {
   static Power& power();
   static ProcessRunner& processes();
   static NetDrive& netDrive();
+  static FileSystems& fileSystems();
   // Null while no frame is open (and in tests that install none).
   static Frame* frame();
 
@@ -32,6 +34,7 @@ class Services {
   static void setPower(std::unique_ptr<Power> p);
   static void setProcesses(std::unique_ptr<ProcessRunner> p);
   static void setNetDrive(std::unique_ptr<NetDrive> n);
+  static void setFileSystems(std::unique_ptr<FileSystems> f);
   // The frame is owned by the window system, not by the registry.
   static void setFrame(Frame* f);
 };

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <chrono>
 #include <future>
@@ -24,6 +23,7 @@
 #include "harness.h"
 #include "unprivileged.h"
 #include "platform/file_ops.h"
+#include "platform/text.h"
 
 using platform::moveToTrash;
 
@@ -45,12 +45,6 @@ QList<QByteArray> entries(const QByteArray& folder) {
   }
   std::sort(out.begin(), out.end());
   return out;
-}
-
-bool isUtf8(const QByteArray& bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  (void)utf8.decode(bytes);
-  return !utf8.hasError();
 }
 
 // A file name of exactly `size` bytes in UTF-8: Chinese characters, padding, ".txt".
@@ -91,7 +85,6 @@ class Trashing : public ::testing::Test {
     harness::clock().setNow(QDateTime(QDate(2026, 12, 13), QTime(3, 4, 5)));
   }
   void TearDown() override {
-    platform::setOwnFileSystemTopForTests({});
     harness::removeTree(dir.path());
     harness::removeTree(QFile::decodeName(homeTrash()));
   }
@@ -129,7 +122,7 @@ TEST_F(Trashing, LongNamesGoToTheTrashUnderAShorterNameThatPointsBack) {
       EXPECT_EQ(entry, c.name);
     }
     EXPECT_LE(entry.size() + qsizetype(sizeof ".trashinfo" - 1), 255);
-    EXPECT_TRUE(isUtf8(entry)) << entry.constData();
+    EXPECT_TRUE(platform::isValidUtf8(entry)) << entry.constData();
     EXPECT_TRUE(entry.endsWith(".txt")) << entry.constData();
     const QByteArray info = rawnames::content(homeTrash() + "/info/" + entry + ".trashinfo");
     EXPECT_EQ(info, kInfoHead + file.toPercentEncoding("/") + kInfoDate);
@@ -197,7 +190,7 @@ class TrashAtTheTop : public Trashing {
     const QByteArray file = top + "/sub/" + rawnames::kGbkName;
     ASSERT_EQ(::mkdir(top + "/sub", 0755), 0);
     ASSERT_TRUE(rawnames::put(file, "data"));
-    platform::setOwnFileSystemTopForTests(top);
+    harness::fileSystems().setOwnTop(top);
 
     EXPECT_EQ(trashWithin(file), trashed);
 
@@ -220,7 +213,7 @@ class TrashAtTheTop : public Trashing {
         EXPECT_EQ(entries(trash), QList<QByteArray>{});
       }
     }
-    platform::setOwnFileSystemTopForTests({});
+    harness::fileSystems().setOwnTop({});
     harness::removeTree(disk.path());
   }
 };
@@ -282,14 +275,32 @@ TEST_F(Trashing, FoldersTheUserMayNotWriteRefuseAtOnce) {
   const QByteArray other = top + "/sub/a.txt";
   ASSERT_TRUE(rawnames::put(other, "keep"));
   ASSERT_EQ(::chmod(top, 0500), 0);
-  platform::setOwnFileSystemTopForTests(top);
+  harness::fileSystems().setOwnTop(top);
   EXPECT_EQ(trashWithin(other), false) << "top not writable: trashed or hangs";
   EXPECT_EQ(rawnames::content(other), "keep") << "top not writable: trashed";
   EXPECT_EQ(entries(top), QList<QByteArray>{"sub"}) << "top not writable: something made there";
-  platform::setOwnFileSystemTopForTests({});
+  harness::fileSystems().setOwnTop({});
   ::chmod(top, 0700);
   EXPECT_EQ(trashWithin(file), true) << "a writable trash refuses";
   qputenv("XDG_DATA_HOME", savedData);
+}
+
+// The real places the trash asks for: a folder's file system ends where the device changes
+// on the way up, and a place not made yet lies on the file system of the nearest folder
+// above it. /proc is a file system of its own on every system the program runs on.
+TEST(TrashPlaces, TheRealFileSystemsEndWhereTheDeviceChanges) {
+  const platform::FileSystems real;
+  const QByteArray process = "/proc/" + QByteArray::number(::getpid());
+  const QByteArray home = QFile::encodeName(harness::home());
+  struct stat proc, own;
+  ASSERT_EQ(::stat(process.constData(), &proc), 0);
+  ASSERT_EQ(::stat(home.constData(), &own), 0);
+  ASSERT_NE(proc.st_dev, own.st_dev);
+
+  EXPECT_EQ(real.topOf(process, proc.st_dev), "/proc");
+  EXPECT_EQ(real.topOf("/", own.st_dev), "/");
+  EXPECT_TRUE(real.sameFileSystem(home, own.st_dev, home + "/not/made/yet"));
+  EXPECT_FALSE(real.sameFileSystem(process, proc.st_dev, home + "/not/made/yet"));
 }
 
 }  // namespace

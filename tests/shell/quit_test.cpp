@@ -317,6 +317,41 @@ TEST_F(Quit, DuringADialogTheFrameClosesOnlyAfterTheRoutine) {
   }
 }
 
+// A sheet that another sheet took with it as the frame was asking them (its frame in the
+// client area closed, its deletion waiting) is not asked a second time: asked again, a
+// sheet that refuses once it is past its close would keep the frame open for a window the
+// user no longer sees.
+TEST_F(Quit, ASheetClosedWhileTheFrameAsksIsNotAskedAgain) {
+  struct Sheet : platform::SheetWindow {
+    Sheet() : platform::SheetWindow(QStringLiteral("w_test"), QStringLiteral("test"), {400, 400}, false) {
+      setAttribute(Qt::WA_DeleteOnClose);
+    }
+    void closeEvent(QCloseEvent* e) override {
+      ++asked;
+      if (companion) companion->parentWidget()->close();
+      if (asked > 1) e->ignore();
+    }
+    QPointer<Sheet> companion;
+    int asked = 0;
+  };
+  openFrame(Way::CloseBox);
+  auto* first = new Sheet;
+  auto* second = new Sheet;
+  frame->openSheet(first, false);
+  frame->openSheet(second, false);
+  first->companion = second;
+  const QPointer<Sheet> gone = second;
+
+  quit(Way::CloseBox);
+
+  EXPECT_FALSE(frameOpen());
+  ASSERT_TRUE(gone);  // its deletion is still to come
+  EXPECT_EQ(gone->asked, 1);
+  harness::deliverDeletions();
+  EXPECT_FALSE(gone);
+  EXPECT_FALSE(frame);
+}
+
 // "退出" of the icon's menu while "返回" asks for the return password: the frame closes
 // without a password, the password window (the frame's child) lives until it is
 // answered, and a right answer then does not bring a closed frame back.

@@ -21,6 +21,7 @@ platform::fakes::FakeOpener& opener();
 platform::fakes::FakePower& power();
 platform::fakes::FakeProcessRunner& processes();
 platform::fakes::FakeNetDrive& netDrive();
+platform::fakes::FakeFileSystems& fileSystems();
 
 // The temporary home folder of this test run.
 QString home();

@@ -29,6 +29,7 @@ struct Installed {
   platform::fakes::FakePower* power = nullptr;
   platform::fakes::FakeProcessRunner* processes = nullptr;
   platform::fakes::FakeNetDrive* netDrive = nullptr;
+  platform::fakes::FakeFileSystems* fileSystems = nullptr;
   platform::fakes::FakeFrame frame;
   QString home;
 };
@@ -74,18 +75,21 @@ void installFakes() {
   auto p = std::make_unique<platform::fakes::FakePower>();
   auto pr = std::make_unique<platform::fakes::FakeProcessRunner>(failUnscripted);
   auto n = std::make_unique<platform::fakes::FakeNetDrive>(failUnscripted);
+  auto fs = std::make_unique<platform::fakes::FakeFileSystems>();
   i.dialogs = d.get();
   i.clock = c.get();
   i.opener = o.get();
   i.power = p.get();
   i.processes = pr.get();
   i.netDrive = n.get();
+  i.fileSystems = fs.get();
   platform::Services::setDialogs(std::move(d));
   platform::Services::setClock(std::move(c));
   platform::Services::setOpener(std::move(o));
   platform::Services::setPower(std::move(p));
   platform::Services::setProcesses(std::move(pr));
   platform::Services::setNetDrive(std::move(n));
+  platform::Services::setFileSystems(std::move(fs));
   i.frame = platform::fakes::FakeFrame();
   platform::Services::setFrame(&i.frame);
   platform::globals() = platform::Globals();
@@ -113,6 +117,7 @@ platform::fakes::FakeOpener& opener() { return *installed().opener; }
 platform::fakes::FakePower& power() { return *installed().power; }
 platform::fakes::FakeProcessRunner& processes() { return *installed().processes; }
 platform::fakes::FakeNetDrive& netDrive() { return *installed().netDrive; }
+platform::fakes::FakeFileSystems& fileSystems() { return *installed().fileSystems; }
 QString home() { return installed().home; }
 
 void writeFile(const QString& path, const QByteArray& bytes) {

@@ -1,6 +1,7 @@
 #include "platform/fakes/fake_services.h"
 
 #include <QWidget>
+#include <cstdlib>
 
 namespace platform::fakes {
 
@@ -205,6 +206,25 @@ void FakeFrame::openSheet(QWidget* sheet, bool maximized) {
 void FakeFrame::activateSheet(QWidget* sheet) {
   sheet->show();
   sheet->raise();
+}
+
+bool FakeFileSystems::below(const QByteArray& folder) const {
+  return !ownTop_.isEmpty() && (folder == ownTop_ || folder.startsWith(ownTop_ + '/'));
+}
+
+bool FakeFileSystems::sameFileSystem(const QByteArray& folder, dev_t dev,
+                                     const QByteArray& place) const {
+  return !below(folder) && FileSystems::sameFileSystem(folder, dev, place);
+}
+
+QByteArray FakeFileSystems::topOf(const QByteArray& folder, dev_t dev) const {
+  return below(folder) ? ownTop_ : FileSystems::topOf(folder, dev);
+}
+
+void FakeFileSystems::setOwnTop(const QByteArray& top) {
+  char* real = top.isEmpty() ? nullptr : ::realpath(top.constData(), nullptr);
+  ownTop_ = real ? QByteArray(real) : QByteArray();
+  std::free(real);
 }
 
 }  // namespace platform::fakes

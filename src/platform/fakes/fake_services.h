@@ -160,4 +160,19 @@ class FakeFrame final : public Frame {
   bool visible_ = true;
 };
 
+// The real file systems, except that the folder set as the own top, and everything below
+// it, count as a file system of their own with that top: no test may mount one. Set before
+// a trash call starts on another thread and left alone while it runs.
+class FakeFileSystems final : public FileSystems {
+ public:
+  bool sameFileSystem(const QByteArray& folder, dev_t dev, const QByteArray& place) const override;
+  QByteArray topOf(const QByteArray& folder, dev_t dev) const override;
+  // Kept as its real path; empty ends it.
+  void setOwnTop(const QByteArray& top);
+
+ private:
+  bool below(const QByteArray& folder) const;
+  QByteArray ownTop_;
+};
+
 }  // namespace platform::fakes
