@@ -1,6 +1,6 @@
 // The grid's Excel save of N rows × 5 number columns: numbers that need 17 significant
-// digits (0.1·k + 1/3, which the writing library's 16 digits would change) against short
-// numbers (k/8) in the same layout. A save with numbers past 16 digits puts the exact ones
+// digits (doubles between 1 and 2 that the writing library's 16 digits would change)
+// against short numbers (k/8) in the same layout. A save with numbers past 16 digits puts the exact ones
 // into the package after the library has written it; this shows what that costs.
 //
 // Both sides run as whole processes, one right after the other: this program runs itself
@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +33,18 @@ namespace {
 constexpr int kColumns = 5;
 constexpr int kPairs = 3;
 
-double longNumber(qint64 k) { return 0.1 * double(k) + 1.0 / 3; }
+// A double of [1, 2), 1 + m·2^-52, that its nearest 16 significant digits, d·10^-15, do
+// not give back: m spread over its 52 bits, one step up when they do. The 16-digit steps
+// there are 4.5 doubles apart, so the next double never reads back from 16 digits too.
+// Whole numbers only, so that it costs the filling little.
+double longNumber(qint64 k) {
+  constexpr __int128 kOne = __int128(1) << 52, kDecimals = 1'000'000'000'000'000;  // 10^15
+  qint64 m = qint64((quint64(k) * 0x9E3779B97F4A7C15ull) >> 12);
+  const __int128 d = ((kOne + m) * kDecimals + kOne / 2) >> 52;  // round(v·10^15)
+  const __int128 back = ((d << 53) + kDecimals) / (2 * kDecimals) - kOne;  // round(d·2^52/10^15)
+  if (back == m) ++m;
+  return std::ldexp(double(kOne + m), -52);
+}
 double shortNumber(qint64 k) { return double(k) / 8; }
 
 // Fills a grid of `rows` × 5 number columns straight into its storage (a filling the same
@@ -61,7 +73,7 @@ bool saveGrid(qint64 rows, bool longNumbers, const QString& path) {
   return grid.writeFile(path, platform::SaveAsType::Excel, true);
 }
 
-// The share of the long numbers that 16 digits would not keep.
+// The share of the long numbers that 16 digits would not keep (1: all).
 double shareNeedingSeventeen(qint64 cells) {
   qint64 more = 0;
   for (qint64 k = 0; k < cells; ++k) {
