@@ -1,15 +1,19 @@
 #pragma once
 // What the benchmarks that race the system tools share: wall time, running a shell
-// command, the peak memory of a piece of work, the renaming grid's layout, and a main that
-// runs offscreen.
+// command or a whole process, the peak memory of a piece of work, the machine's load, the
+// renaming grid's layout, and a main that runs offscreen.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -21,6 +25,8 @@
 #include <vector>
 
 #include "platform/datawindow.h"
+
+extern char** environ;
 
 namespace benchsupport {
 
@@ -89,6 +95,55 @@ inline double childPeakGrowthMiB(const std::function<void()>& work) {
   int status = 0;
   waitpid(pid, &status, 0);
   return got && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? grown / 1024.0 : -1;
+}
+
+// One finished process: its wall time and peak resident memory.
+struct Run {
+  double seconds = 0;
+  double peakMiB = 0;
+  bool ok = false;
+};
+
+// Runs `args` with standard output on /dev/null and waits for it. The peak memory comes
+// from GNU time around the command when it is installed (a child of this process would
+// count this process's own memory as its peak); it adds the same small start to both
+// sides of a pair.
+inline Run runProcess(std::vector<QByteArray> args) {
+  static const QString gnuTime = QStandardPaths::findExecutable(QStringLiteral("time"),
+                                                                {QStringLiteral("/usr/bin")});
+  static QTemporaryDir scratch;
+  const QString peakFile = scratch.path() + QStringLiteral("/peak");
+  if (!gnuTime.isEmpty())
+    args.insert(args.begin(), {gnuTime.toLocal8Bit(), "-f", "%M", "-o", peakFile.toLocal8Bit()});
+  std::vector<char*> argv;
+  for (const QByteArray& a : args) argv.push_back(const_cast<char*>(a.constData()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  Run run;
+  const auto t0 = Clock::now();
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return run;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return run;
+  run.seconds = secondsSince(t0);
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  QFile peak(peakFile);
+  if (!gnuTime.isEmpty() && peak.open(QIODevice::ReadOnly))
+    run.peakMiB = peak.readAll().trimmed().toDouble() / 1024.0;
+  return run;
+}
+
+// The machine's load average over the last minute (/proc/loadavg); -1 when unknown.
+inline double loadAverage() {
+  QFile f(QStringLiteral("/proc/loadavg"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  bool ok = false;
+  const double load = f.readLine().split(' ').value(0).toDouble(&ok);
+  return ok ? load : -1;
 }
 
 // The renaming window's grid columns.

@@ -13,10 +13,6 @@
 // without one its comparison is skipped with a message and only our times are given).
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -35,54 +31,12 @@
 #include "platform/xlsx_writer.h"
 #include "../tests/platform/xls_fixture.h"
 
-extern char** environ;
-
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kPairs = 5;
 
-// One finished process: its wall time and peak resident memory.
-struct Run {
-  double seconds = 0;
-  double peakMiB = 0;
-  bool ok = false;
-};
-
-// Runs `args` with standard output on /dev/null and waits for it. The peak memory comes
-// from GNU time around the command when it is installed (a child of this process would
-// count this process's own memory as its peak); it adds the same small start to both
-// sides of a pair.
-Run runProcess(std::vector<QByteArray> args) {
-  static const QString gnuTime = QStandardPaths::findExecutable(QStringLiteral("time"),
-                                                                {QStringLiteral("/usr/bin")});
-  static QTemporaryDir scratch;
-  const QString peakFile = scratch.path() + QStringLiteral("/peak");
-  if (!gnuTime.isEmpty())
-    args.insert(args.begin(), {gnuTime.toLocal8Bit(), "-f", "%M", "-o", peakFile.toLocal8Bit()});
-  std::vector<char*> argv;
-  for (const QByteArray& a : args) argv.push_back(const_cast<char*>(a.constData()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  Run run;
-  const auto t0 = Clock::now();
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return run;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return run;
-  run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  QFile peak(peakFile);
-  if (!gnuTime.isEmpty() && peak.open(QIODevice::ReadOnly))
-    run.peakMiB = peak.readAll().trimmed().toDouble() / 1024.0;
-  return run;
-}
-
+using benchsupport::Run;
+using benchsupport::runProcess;
 using benchsupport::median;
 
 // Every cell of the active sheet as text, as an import would take it; returns the number

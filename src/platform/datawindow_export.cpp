@@ -2,6 +2,7 @@
 // Excel workbooks. Only shown rows go out, in their order.
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/datawindow_core.h"
 #include "platform/save_target.h"
@@ -129,6 +130,19 @@ bool GridData::writeXlsx(const QString& file, bool headings, QString* refusal) c
   if (tmp.path().isEmpty()) return false;
   XlsxWriter xw(tmp.path(), true);
   xw.addSheet();
+  // The grid holds its numbers already: the writer finds them here again instead of
+  // keeping a copy of each.
+  const int firstRow = headings ? 1 : 0;
+  xw.setNumbers([&](int r, int c) -> std::optional<double> {
+    if (r < firstRow || r - firstRow >= static_cast<qsizetype>(rows.size()) || c < 0 || c >= ncol)
+      return std::nullopt;
+    const Column& col = cols_[c];
+    const qsizetype id = rows[r - firstRow];
+    if (col.null[id]) return std::nullopt;
+    if (col.type == ColumnType::Number) return col.num[id];
+    if (col.type == ColumnType::Long) return static_cast<double>(col.lng[id]);
+    return std::nullopt;
+  });
   const int dateFmt = xw.addNumberFormat(QStringLiteral("yyyy-mm-dd hh:mm:ss"));
   for (int c = 0; c < ncol; ++c) xw.setColumnWidth(c, c, std::max(4.0, defs_[c].width / 36.0));
   int r = 0;

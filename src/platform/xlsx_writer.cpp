@@ -10,11 +10,13 @@
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
-#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -74,52 +76,127 @@ const Api& api() {
   return a;
 }
 
-// The library writes numbers with 16 significant digits ("%.16G"); the shortest text that
-// reads back as the same double, when those 16 digits do not.
-std::optional<QByteArray> exactDigits(double v) {
-  if (!std::isfinite(v)) return std::nullopt;
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 16);
+// The shortest digits that read back as `v`, into `buf`, and their length; 0 when the
+// library's 16 significant digits ("%.16G") read back as `v` as well.
+int exactDigits(double v, char (&buf)[64]) {
+  if (!std::isfinite(v)) return 0;
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  const std::string_view digits(buf, r.ptr - buf);
+  const std::string_view mantissa = digits.substr(0, digits.find('e'));
+  const size_t first = mantissa.find_first_of("123456789");
+  const size_t last = mantissa.find_last_of("123456789");
+  int significant = 0;
+  if (first != std::string_view::npos)
+    for (size_t i = first; i <= last; ++i) significant += mantissa[i] != '.';
+  // An integer written out in full shows all its digits, not the fewest that read back.
+  const bool whole = digits.find_first_of(".e") == std::string_view::npos;
+  if (significant > 16 && !whole) return int(digits.size());
+  // With the neighbours as far above as below, the nearest 16 digits are no farther than
+  // these shortest ones and read back the same. Only a power of two has its neighbour
+  // below at half the distance: there the 16 digits may miss it.
+  int exponent = 0;
+  const bool powerOfTwo =
+      std::frexp(v, &exponent) == (v < 0 ? -0.5 : 0.5) && exponent > DBL_MIN_EXP;
+  if (significant <= 16 && !powerOfTwo) return 0;
+  char sixteen[64];
+  const auto s = std::to_chars(sixteen, sixteen + sizeof sixteen, v, std::chars_format::general, 16);
   double back = 0;
-  if (std::from_chars(buf, r.ptr, back).ec == std::errc() && back == v) return std::nullopt;
-  r = std::to_chars(buf, buf + sizeof buf, v);
-  return QByteArray(buf, r.ptr - buf);
+  if (std::from_chars(sixteen, s.ptr, back).ec == std::errc() && back == v) return 0;
+  return int(digits.size());
 }
 
-// "AB12" for row 11, column 27 (from 0).
-QByteArray cellRef(int row, int col) {
-  QByteArray letters;
-  for (int c = col + 1; c > 0; c = (c - 1) / 26) letters.prepend(char('A' + (c - 1) % 26));
-  return letters + QByteArray::number(row + 1);
+// Row and column (from 0) of a cell reference such as "AB12"; false for anything else.
+bool parseCellRef(std::string_view ref, int* row, int* col) {
+  size_t i = 0;
+  int c = 0, r = 0;
+  for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z' && c <= 16384; ++i)
+    c = c * 26 + (ref[i] - 'A' + 1);
+  if (i == 0 || i == ref.size()) return false;
+  for (; i < ref.size() && ref[i] >= '0' && ref[i] <= '9' && r <= 1048576; ++i)
+    r = r * 10 + (ref[i] - '0');
+  if (i != ref.size() || c > 16384 || r < 1 || r > 1048576) return false;
+  *row = r - 1;
+  *col = c - 1;
+  return true;
 }
 
-using ExactCells = QHash<QByteArray, QByteArray>;  // cell reference -> digits
+// A sheet to be rewritten: where its numbers are, and how many cells take other digits.
+struct SheetDigits {
+  XlsxWriter::Numbers numberAt;
+  qint64 cells = 0;
+};
 
-// Sheet XML that ends with whole rows, with the digits of `cells` as the values of those
-// cells.
-QByteArray putDigits(const QByteArray& xml, const ExactCells& cells) {
-  QByteArray out;
-  out.reserve(xml.size() + 64);
-  qsizetype from = 0, copied = 0;
-  for (qsizetype at = xml.indexOf("<c r=\"", from); at >= 0; at = xml.indexOf("<c r=\"", from)) {
-    const qsizetype refAt = at + 6, refEnd = xml.indexOf('"', refAt);
-    const qsizetype tagEnd = refEnd < 0 ? -1 : xml.indexOf('>', refEnd);
-    if (tagEnd < 0) break;
+// Sheet XML of whole rows, appended to `out` with the exact digits of each number cell
+// whose value `numberAt` gives and the library's 16 digits would change; returns how
+// many cells took them.
+qint64 putDigits(std::string_view xml, const XlsxWriter::Numbers& numberAt, std::string& out) {
+  qint64 put = 0;
+  size_t from = 0, copied = 0;
+  for (size_t at = xml.find("<c r=\"", from); at != xml.npos; at = xml.find("<c r=\"", from)) {
+    const size_t refAt = at + 6, refEnd = xml.find('"', refAt);
+    const size_t tagEnd = refEnd == xml.npos ? xml.npos : xml.find('>', refEnd);
+    if (tagEnd == xml.npos) break;
     from = tagEnd + 1;
-    const auto digits = cells.constFind(xml.sliced(refAt, refEnd - refAt));
-    if (digits == cells.constEnd() || xml[tagEnd - 1] == '/') continue;
-    const qsizetype close = xml.indexOf("</c>", tagEnd), v = xml.indexOf("<v>", tagEnd);
-    const qsizetype vEnd = v < 0 ? -1 : xml.indexOf("</v>", v);
-    if (close < 0 || v < 0 || vEnd < 0 || vEnd > close) continue;
-    out.append(QByteArrayView(xml).sliced(copied, v + 3 - copied)).append(*digits);
-    copied = from = vEnd;
+    if (xml[tagEnd - 1] == '/') continue;  // a blank cell
+    // Text, booleans and errors say their type; a number says none (or "n").
+    const std::string_view attributes = xml.substr(refEnd, tagEnd - refEnd);
+    const size_t type = attributes.find(" t=\"");
+    if (type != attributes.npos && attributes.substr(type, 6) != " t=\"n\"") continue;
+    const size_t close = xml.find("</c>", from);
+    if (close == xml.npos) break;
+    const std::string_view cell = xml.substr(from, close - from);
+    const size_t v = cell.find("<v>"), vEnd = cell.find("</v>");
+    int row = 0, col = 0;
+    if (v == cell.npos || vEnd == cell.npos || vEnd < v ||
+        !parseCellRef(xml.substr(refAt, refEnd - refAt), &row, &col))
+      continue;
+    const std::optional<double> value = numberAt(row, col);
+    char digits[64];
+    const int n = value ? exactDigits(*value, digits) : 0;
+    if (n == 0) continue;
+    out.append(xml.substr(copied, from + v + 3 - copied)).append(digits, size_t(n));
+    copied = from + vEnd;
+    from = close + 4;
+    ++put;
   }
-  return out.append(QByteArrayView(xml).sliced(copied));
+  out.append(xml.substr(copied));
+  return put;
 }
 
-// Rewrites the finished package at `path` with the exact digits of the cells in `sheets`
-// (by sheet number from 1). Every other part is copied as it is.
-bool rewriteDigits(const QString& path, const std::map<int, ExactCells>& sheets) {
+// Copies the open part `src` to `dst`, through putDigits when `sheet` is given, which
+// must put digits into all its cells. Cells are changed in whole rows, so that none is cut
+// between two pieces: what is held at once is a piece and a row.
+bool copyPart(QuaZipFile& src, QuaZipFile& dst, const SheetDigits* sheet) {
+  qint64 put = 0;
+  constexpr qint64 kPiece = 1 << 20;
+  std::string pending, out;
+  for (;;) {
+    const size_t held = pending.size();
+    pending.resize(held + size_t(kPiece));
+    const qint64 got = src.read(pending.data() + held, kPiece);
+    if (got < 0) return false;
+    pending.resize(held + size_t(got));
+    if (got == 0) break;
+    size_t taken = pending.size();
+    std::string_view done = pending;
+    if (sheet) {
+      const size_t end = pending.rfind("</row>");
+      if (end == pending.npos) continue;
+      taken = end + 6;
+      out.clear();
+      put += putDigits(done.substr(0, taken), sheet->numberAt, out);
+      done = out;
+    }
+    if (dst.write(done.data(), qint64(done.size())) != qint64(done.size())) return false;
+    pending.erase(0, taken);
+  }
+  return src.getZipError() == UNZ_OK && (!sheet || put == sheet->cells) &&
+         dst.write(pending.data(), qint64(pending.size())) == qint64(pending.size());
+}
+
+// Rewrites the finished package at `path` with the exact digits of the sheets in
+// `sheets` (by sheet number from 1). Every other part is copied as it is.
+bool rewriteDigits(const QString& path, const std::map<int, SheetDigits>& sheets) {
   QuaZip in(path);
   if (!in.open(QuaZip::mdUnzip)) return false;
   QSaveFile file(path);
@@ -131,30 +208,18 @@ bool rewriteDigits(const QString& path, const std::map<int, ExactCells>& sheets)
     for (bool more = in.goToFirstFile(); more; more = in.goToNextFile()) {
       QuaZipFileInfo64 info;
       if (!in.getCurrentFileInfo(&info)) return false;
-      const ExactCells* cells = nullptr;
-      for (const auto& [number, c] : sheets)
-        if (info.name == QStringLiteral("xl/worksheets/sheet%1.xml").arg(number)) cells = &c;
+      const SheetDigits* digits = nullptr;
+      for (const auto& [number, d] : sheets)
+        if (info.name == QStringLiteral("xl/worksheets/sheet%1.xml").arg(number)) digits = &d;
       QuaZipFile src(&in), dst(&out);
+      // A rewritten sheet is packed at the fastest level: at the usual one, packing it again
+      // takes about as long as the library's whole save. The sheet comes out about a sixth
+      // larger.
+      const int level = digits ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION;
       if (!src.open(QIODevice::ReadOnly) ||
-          !dst.open(QIODevice::WriteOnly, QuaZipNewInfo(info), nullptr, 0, Z_DEFLATED))
+          !dst.open(QIODevice::WriteOnly, QuaZipNewInfo(info), nullptr, 0, Z_DEFLATED, level))
         return false;
-      QByteArray pending;
-      for (;;) {
-        const QByteArray chunk = src.read(1 << 20);
-        if (chunk.isEmpty()) break;
-        if (!cells) {
-          if (dst.write(chunk) != chunk.size()) return false;
-          continue;
-        }
-        // Changed in whole rows, so that no cell is cut between two pieces.
-        pending += chunk;
-        const qsizetype cut = pending.lastIndexOf("</row>");
-        if (cut < 0) continue;
-        const QByteArray rows = putDigits(pending.left(cut + 6), *cells);
-        pending.remove(0, cut + 6);
-        if (dst.write(rows) != rows.size()) return false;
-      }
-      if (src.getZipError() != UNZ_OK || dst.write(pending) != pending.size()) return false;
+      if (!copyPart(src, dst, digits)) return false;
       src.close();
       dst.close();
       if (src.getZipError() != UNZ_OK || dst.getZipError() != ZIP_OK) return false;
@@ -173,8 +238,14 @@ struct XlsxWriter::Impl {
   lxw_worksheet* sheet = nullptr;
   int sheets = 0;
   std::vector<lxw_format*> formats{nullptr};
-  // Numbers the library's 16 digits would change, by sheet number from 1.
-  std::map<int, ExactCells> exact;
+  // What makes each sheet's numbers exact, by sheet number from 1: the caller's numbers
+  // and how many of them need more digits, or else those numbers, by cell.
+  struct Digits {
+    Numbers given;
+    qint64 givenInexact = 0;
+    QHash<quint64, double> kept;
+  };
+  std::map<int, Digits> digits;
   bool failed = false;
   bool refusedText = false;
   // False, and the workbook failed, for a text the library would cut at U+0000.
@@ -186,11 +257,41 @@ struct XlsxWriter::Impl {
   lxw_format* format(int i) const {
     return i > 0 && i < static_cast<int>(formats.size()) ? formats[i] : nullptr;
   }
-  // After each write of a cell, whatever it wrote last.
-  void keepExact(int row, int col, std::optional<double> v) {
-    const std::optional<QByteArray> digits = v ? exactDigits(*v) : std::nullopt;
-    if (digits) exact[sheets].insert(cellRef(row, col), *digits);
-    else if (auto it = exact.find(sheets); it != exact.end()) it->second.remove(cellRef(row, col));
+  // Before each write of a cell, whatever it writes; the number the library is to write
+  // for `v`. One its 16 digits would change is written as 0 (little for the library to
+  // print and pack) and gets all its digits when the package is rewritten.
+  double keepExact(int row, int col, std::optional<double> v) {
+    char buf[64];
+    const bool more = v && exactDigits(*v, buf) > 0;
+    const double put = more ? 0 : v.value_or(0);
+    auto it = digits.find(sheets);
+    if (!more && (it == digits.end() || it->second.kept.isEmpty())) return put;
+    Digits& d = it != digits.end() ? it->second : digits[sheets];
+    if (d.given) {
+      d.givenInexact += more;
+      return put;
+    }
+    const quint64 cell = quint64(quint32(row)) << 32 | quint32(col);
+    if (more) d.kept.insert(cell, *v);
+    else d.kept.remove(cell);
+    return put;
+  }
+  // Each sheet that needs its numbers rewritten, with where to find them.
+  std::map<int, SheetDigits> inexactSheets() const {
+    std::map<int, SheetDigits> out;
+    for (const auto& [number, d] : digits) {
+      if (d.given && d.givenInexact > 0) {
+        out[number] = {d.given, d.givenInexact};
+      } else if (!d.given && !d.kept.isEmpty()) {
+        const QHash<quint64, double>* kept = &d.kept;
+        out[number] = {[kept](int row, int col) -> std::optional<double> {
+                         const auto it = kept->constFind(quint64(quint32(row)) << 32 | quint32(col));
+                         return it == kept->constEnd() ? std::nullopt : std::optional<double>(*it);
+                       },
+                       qint64(d.kept.size())};
+      }
+    }
+    return out;
   }
 };
 
@@ -214,6 +315,9 @@ bool XlsxWriter::ok() const { return d_->wb && !d_->failed; }
 
 bool XlsxWriter::refusedText() const { return d_->refusedText; }
 
+#define SHEET_OR_RETURN \
+  if (!d_->sheet) return
+
 int XlsxWriter::addSheet(const QString& name) {
   if (!d_->wb) return -1;
   const QByteArray n = name.toUtf8();
@@ -225,6 +329,13 @@ int XlsxWriter::addSheet(const QString& name) {
   return d_->sheets++;
 }
 
+void XlsxWriter::setNumbers(Numbers numbers) {
+  SHEET_OR_RETURN;
+  Impl::Digits& d = d_->digits[d_->sheets];
+  d.given = std::move(numbers);
+  d.kept.clear();
+}
+
 int XlsxWriter::addNumberFormat(const QString& code) {
   if (!d_->wb) return 0;
   lxw_format* f = api().addFormat(d_->wb);
@@ -232,9 +343,6 @@ int XlsxWriter::addNumberFormat(const QString& code) {
   d_->formats.push_back(f);
   return static_cast<int>(d_->formats.size()) - 1;
 }
-
-#define SHEET_OR_RETURN \
-  if (!d_->sheet) return
 
 void XlsxWriter::writeString(int row, int col, const QString& text) {
   SHEET_OR_RETURN;
@@ -245,9 +353,9 @@ void XlsxWriter::writeString(int row, int col, const QString& text) {
 }
 void XlsxWriter::writeNumber(int row, int col, double value, int format) {
   SHEET_OR_RETURN;
-  if (api().writeNumber(d_->sheet, row, col, value, d_->format(format)) != LXW_NO_ERROR)
+  const double put = d_->keepExact(row, col, value);
+  if (api().writeNumber(d_->sheet, row, col, put, d_->format(format)) != LXW_NO_ERROR)
     d_->failed = true;
-  d_->keepExact(row, col, value);
 }
 void XlsxWriter::writeBoolean(int row, int col, bool value) {
   SHEET_OR_RETURN;
@@ -266,10 +374,10 @@ void XlsxWriter::writeDateTime(int row, int col, const QDateTime& t, int format)
 void XlsxWriter::writeFormula(int row, int col, const QString& formula, double cachedValue) {
   SHEET_OR_RETURN;
   if (!d_->accepts(formula)) return;
-  if (api().writeFormulaNum(d_->sheet, row, col, formula.toUtf8().constData(), nullptr,
-                            cachedValue) != LXW_NO_ERROR)
+  const double put = d_->keepExact(row, col, cachedValue);
+  if (api().writeFormulaNum(d_->sheet, row, col, formula.toUtf8().constData(), nullptr, put) !=
+      LXW_NO_ERROR)
     d_->failed = true;
-  d_->keepExact(row, col, cachedValue);
 }
 void XlsxWriter::writeBlank(int row, int col, int format) {
   SHEET_OR_RETURN;
@@ -290,9 +398,8 @@ bool XlsxWriter::close() {
   const lxw_error rc = api().close(d_->wb);
   d_->wb = nullptr;
   if (rc != LXW_NO_ERROR || d_->failed) return false;
-  const bool inexact = std::any_of(d_->exact.begin(), d_->exact.end(),
-                                   [](const auto& sheet) { return !sheet.second.empty(); });
-  return !inexact || rewriteDigits(d_->path, d_->exact);
+  const std::map<int, SheetDigits> inexact = d_->inexactSheets();
+  return inexact.empty() || rewriteDigits(d_->path, inexact);
 }
 
 }  // namespace platform

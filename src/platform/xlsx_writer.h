@@ -6,7 +6,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -26,6 +28,14 @@ class XlsxWriter {
   bool refusedText() const;
   // Adds a sheet and makes it the one the calls below write to; returns its index from 0.
   int addSheet(const QString& name = QString());
+  // The number written at (row, col) of a sheet (by writeNumber, or as a formula's
+  // result), or nullopt for a cell written otherwise.
+  using Numbers = std::function<std::optional<double>(int row, int col)>;
+  // Where the current sheet's numbers can be found again when the file is finished, set
+  // before its cells are written, each of which is then written once, and lasting until
+  // close(): the writer then keeps nothing per cell to give every number all its digits.
+  // Without it, it keeps the numbers that need more digits than the library writes.
+  void setNumbers(Numbers numbers);
   // A number format to use in writeNumber/writeDateTime/writeBlank; 0 is the default.
   int addNumberFormat(const QString& code);
   void writeString(int row, int col, const QString& text);
@@ -38,8 +48,9 @@ class XlsxWriter {
   // Makes the current sheet the one shown when the file opens.
   void activate();
   // Writes the file; false on any error. Every number reads back as the double written:
-  // where the library's 16 significant digits would not give it, the finished package is
-  // rewritten once with the shortest digits that do.
+  // where the library's 16 significant digits would not give it, the library writes 0 and
+  // the finished package is rewritten once, streaming, with the shortest digits that do.
+  // A rewrite that does not find each such number fails.
   bool close();
 
  private:
