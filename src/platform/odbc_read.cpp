@@ -176,7 +176,8 @@ bool VariantRowReader::cell(SQLUSMALLINT n, QVariant& value) {
     case SQL_BIGINT: {
       SQLBIGINT v = 0;
       if (!fixed(st_, n, SQL_C_SBIGINT, v, null)) return false;
-      const bool big = types_[n - 1] == SQL_BIGINT;
+      // SQLite calls every integer column INTEGER, whatever its values' size.
+      const bool big = types_[n - 1] == SQL_BIGINT || v != SQLBIGINT(int(v));
       const QMetaType type(big ? QMetaType::LongLong : QMetaType::Int);
       value = null ? QVariant(type) : big ? QVariant(qlonglong(v)) : QVariant(int(v));
       return true;

@@ -91,12 +91,12 @@ class TransactionOnEngine : public EngineTest {};
 }  // namespace
 
 // The same through the transaction's own reads: a text is what was stored, a first U+FEFF
-// included, while a null stays null and a number a number.
+// included, while a null stays null and a number a number, however large.
 TEST_P(TransactionOnEngine, ATextsFirstFeffComesBackWhole) {
   const QString feff(QChar(0xFEFF));
   const QString texts[] = {feff, feff + "A", "A" + feff, feff + feff + "B"};
   QString inserts = "insert into htt1 (bh, xh, md) values ";
-  for (int i = 0; i < 4; ++i) inserts += QString("(%1, %2, '%3'), ").arg(i + 1).arg(i + 10).arg(texts[i]);
+  for (int i = 0; i < 4; ++i) inserts += QString("(%1, %2, '%3'), ").arg(i + 1).arg(5000000000 + i).arg(texts[i]);
   cli(inserts + "(5, null, null)");
   connect();
   Transaction& t = sqlca();
@@ -105,7 +105,7 @@ TEST_P(TransactionOnEngine, ATextsFirstFeffComesBackWhole) {
     const auto row = t.selectRow("select md , xh from htt1 where bh = ?", {i + 1});
     ASSERT_TRUE(row) << t.SQLErrText.toStdString();
     EXPECT_EQ(row->value(0).toString(), texts[i]);
-    EXPECT_EQ(row->value(1).toLongLong(), i + 10);
+    EXPECT_EQ(row->value(1).toLongLong(), 5000000000 + i);
   }
   const auto rows = t.selectAll("select md , xh from htt1 where bh <= ? order by bh", {5});
   ASSERT_EQ(rows.size(), 5u) << t.SQLErrText.toStdString();

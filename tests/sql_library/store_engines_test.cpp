@@ -95,6 +95,17 @@ TEST_P(StoreOnEngine, StatementWritersNumberAndChangeRows) {
   EXPECT_EQ(readStatement(13).code, 100);
 }
 
+// A statement whose text begins with U+FEFF reads back whole, so a save after it keeps it.
+TEST_P(StoreOnEngine, AStatementsFirstFeffIsKept) {
+  const QString feff(QChar(0xFEFF));
+  cli("update sqlt set sql = '" + feff + feff + "select 1', purpose = '" + feff + "' where bh = 1");
+  const StatementRead read = readStatement(1);
+  ASSERT_EQ(read.code, 0) << read.error.toStdString();
+  EXPECT_EQ(read.sql, feff + feff + "select 1");
+  EXPECT_EQ(read.purpose, feff);
+  EXPECT_EQ(readStatement(8).purpose, std::nullopt);
+}
+
 TEST_P(StoreOnEngine, DictionaryJoinsAndFiltersTableNamesWithoutCase) {
   struct Case {
     const char *start, *anywhere, *column, *purpose, *tables;
