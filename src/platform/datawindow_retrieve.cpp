@@ -11,11 +11,10 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QSqlDriver>
-#include <QStringDecoder>
-#include <cstring>
 
 #include "platform/busy.h"
 #include "platform/datawindow.h"
+#include "platform/odbc_read.h"
 #include "platform/transaction.h"
 
 namespace platform {
@@ -26,92 +25,17 @@ namespace {
 // drawn, while the user's input waits until the rows are in.
 constexpr qsizetype kYieldRows = 1 << 16;
 
-class Statement {
- public:
-  explicit Statement(SQLHDBC dbc) {
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h_))) h_ = SQL_NULL_HSTMT;
-  }
-  ~Statement() {
-    if (h_ != SQL_NULL_HSTMT) {
-      SQLFreeStmt(h_, SQL_CLOSE);
-      SQLFreeHandle(SQL_HANDLE_STMT, h_);
-    }
-  }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  SQLHSTMT get() const { return h_; }
-
- private:
-  SQLHSTMT h_ = SQL_NULL_HSTMT;
-};
-
-QString diagnostics(SQLSMALLINT type, SQLHANDLE h) {
-  QStringList parts;
-  for (SQLSMALLINT i = 1;; ++i) {
-    SQLCHAR state[6] = {};
-    SQLCHAR text[1024] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT len = 0;
-    if (!SQL_SUCCEEDED(SQLGetDiagRec(type, h, i, state, &native, text, sizeof text, &len))) break;
-    parts << QString::fromUtf8(reinterpret_cast<const char*>(text));
-  }
-  return parts.isEmpty() ? QStringLiteral("数据库错误") : parts.join(u' ');
-}
-
 // The ODBC connection under sqlca's Qt connection; null when there is none.
 SQLHDBC connectionHandle(const Transaction& t) {
   if (!t.isConnected()) return SQL_NULL_HDBC;
   return odbcConnectionHandle(t.database());
 }
 
-// A retrieval argument as ODBC gets it. The values live as long as the statement runs.
-struct Param {
-  QByteArray text;
-  SQLBIGINT integer = 0;
-  double real = 0;
-  SQLLEN ind = 0;
-};
-
-bool bindParams(SQLHSTMT st, const QVariantList& args, std::vector<Param>& params) {
-  params.resize(static_cast<size_t>(args.size()));
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QVariant& a = args[i];
-    Param& p = params[static_cast<size_t>(i)];
-    const auto n = static_cast<SQLUSMALLINT>(i + 1);
-    SQLRETURN rc;
-    const int type = a.typeId();
-    if (!a.isValid() || a.isNull()) {
-      p.ind = SQL_NULL_DATA;
-      rc = SQLBindParameter(st, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, &p.ind);
-    } else if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt ||
-               type == QMetaType::Long || type == QMetaType::Short || type == QMetaType::Bool) {
-      p.integer = a.toLongLong();
-      rc = SQLBindParameter(st, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &p.integer, 0, nullptr);
-    } else if (type == QMetaType::Double || type == QMetaType::Float) {
-      p.real = a.toDouble();
-      rc = SQLBindParameter(st, n, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &p.real, 0, nullptr);
-    } else {
-      if (type == QMetaType::QDateTime)
-        p.text = DataWindow::dbDateTime(a.toDateTime()).toUtf8();
-      else if (type == QMetaType::QDate)
-        p.text = DataWindow::dbDateTime(a.toDate().startOfDay()).toUtf8();
-      else
-        p.text = a.toString().toUtf8();
-      p.ind = p.text.size();
-      rc = SQLBindParameter(st, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                            static_cast<SQLULEN>(std::max<qsizetype>(1, p.text.size())), 0,
-                            p.text.data(), p.text.size(), &p.ind);
-    }
-    if (!SQL_SUCCEEDED(rc)) return false;
-  }
-  return true;
-}
-
 // Reads the cells of one row into the columns, by each column's type.
 class RowReader {
  public:
   RowReader(SQLHSTMT st, std::vector<grid_detail::Column>& cols, int resultColumns)
-      : st_(st), cols_(cols), resultColumns_(resultColumns), bytes_(4096) {}
+      : st_(st), cols_(cols), resultColumns_(resultColumns) {}
 
   bool read() {
     for (size_t c = 0; c < cols_.size(); ++c) {
@@ -129,16 +53,16 @@ class RowReader {
           number<double>(n, SQL_C_DOUBLE, col, col.num);
           break;
         case ColumnType::String: {
-          if (!text(n)) return false;
-          if (null_)
+          if (!cell_.readText(st_, n)) return false;
+          if (cell_.isNull())
             col.appendNull();
           else
-            col.appendField(std::optional<QStringView>(QStringView(units_.data(), unitCount_)));
+            col.appendField(std::optional<QStringView>(cell_.text()));
           break;
         }
         case ColumnType::DateTime: {
-          if (!text(n)) return false;
-          const QDateTime* d = null_ ? nullptr : date(QStringView(units_.data(), unitCount_));
+          if (!cell_.readText(st_, n)) return false;
+          const QDateTime* d = cell_.isNull() ? nullptr : date(cell_.text());
           if (!d) {
             col.appendNull();
           } else {
@@ -164,35 +88,6 @@ class RowReader {
     }
     store.push_back(v);
     col.null.push_back(0);
-  }
-
-  // The cell as UTF-16 in units_, however long it is; null_ for a null cell.
-  bool text(SQLUSMALLINT n) {
-    qsizetype have = 0;
-    null_ = false;
-    for (;;) {
-      SQLLEN ind = 0;
-      const qsizetype room = static_cast<qsizetype>(bytes_.size()) - have;
-      const SQLRETURN rc = SQLGetData(st_, n, SQL_C_CHAR, bytes_.data() + have, room, &ind);
-      if (rc == SQL_NO_DATA) break;
-      if (!SQL_SUCCEEDED(rc)) return false;
-      if (ind == SQL_NULL_DATA) {
-        null_ = true;
-        return true;
-      }
-      if (rc == SQL_SUCCESS) {
-        have += ind;
-        break;
-      }
-      // Cut short: the buffer held room - 1 bytes and a terminating zero.
-      have += room - 1;
-      const size_t want = ind == SQL_NO_TOTAL ? bytes_.size() * 2 : static_cast<size_t>(have + ind + 1);
-      bytes_.resize(std::max(want, bytes_.size() * 2));
-    }
-    if (units_.size() < static_cast<size_t>(have) + 1) units_.resize(static_cast<size_t>(have) + 1);
-    QChar* out = reinterpret_cast<QChar*>(units_.data());
-    unitCount_ = utf8_.appendToBuffer(out, QByteArrayView(bytes_.data(), have)) - out;
-    return true;
   }
 
   // A date's text read as local time. Each distinct text is converted once: turning a
@@ -234,22 +129,12 @@ class RowReader {
   SQLHSTMT st_;
   std::vector<grid_detail::Column>& cols_;
   int resultColumns_;
-  std::vector<char> bytes_;
-  std::vector<char16_t> units_;
-  qsizetype unitCount_ = 0;
-  // Each value on its own, and one that begins with U+FEFF keeps it: a database's text has
-  // no byte order mark.
-  QStringDecoder utf8_{QStringDecoder::Utf8,
-                       QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
-  bool null_ = false;
+  odbc::CellReader cell_;
 };
 
 }  // namespace
 
-QString DataWindow::dbDateTime(const QDateTime& t) {
-  // Cut, not rounded as shown: a bound of 23:59:59.999 must not reach the next day.
-  return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
+QString DataWindow::dbDateTime(const QDateTime& t) { return odbc::dateTimeText(t); }
 
 qint64 DataWindow::Retrieve(const QVariantList& args) {
   if (!trans_) return -1;
@@ -262,17 +147,10 @@ qint64 DataWindow::Retrieve(const QVariantList& args) {
   };
   const SQLHDBC dbc = connectionHandle(t);
   if (dbc == SQL_NULL_HDBC) return fail(QStringLiteral("数据库未连接"));
-  Statement st(dbc);
-  if (st.get() == SQL_NULL_HSTMT) return fail(diagnostics(SQL_HANDLE_DBC, dbc));
-  const QByteArray sql = select_.toUtf8();
-  std::vector<Param> params;
-  if (!SQL_SUCCEEDED(SQLPrepare(st.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.constData())),
-                                static_cast<SQLINTEGER>(sql.size()))) ||
-      !bindParams(st.get(), args, params)) {
-    return fail(diagnostics(SQL_HANDLE_STMT, st.get()));
-  }
-  const SQLRETURN exec = SQLExecute(st.get());
-  if (!SQL_SUCCEEDED(exec) && exec != SQL_NO_DATA) return fail(diagnostics(SQL_HANDLE_STMT, st.get()));
+  odbc::Statement st(dbc);
+  if (st.get() == SQL_NULL_HSTMT) return fail(odbc::diagnostics(SQL_HANDLE_DBC, dbc));
+  std::vector<odbc::Param> params;
+  if (!odbc::execute(st.get(), select_, args, params)) return fail(odbc::diagnostics(SQL_HANDLE_STMT, st.get()));
   SQLSMALLINT resultColumns = 0;
   SQLNumResultCols(st.get(), &resultColumns);
 
@@ -282,7 +160,7 @@ qint64 DataWindow::Retrieve(const QVariantList& args) {
   for (;;) {
     const SQLRETURN rc = SQLFetch(st.get());
     if (rc == SQL_NO_DATA) break;
-    if (!SQL_SUCCEEDED(rc) || !reader.read()) return fail(diagnostics(SQL_HANDLE_STMT, st.get()));
+    if (!SQL_SUCCEEDED(rc) || !reader.read()) return fail(odbc::diagnostics(SQL_HANDLE_STMT, st.get()));
     if (++rows % kYieldRows == 0 && QCoreApplication::instance()) {
       const BusyScope busy;
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 
+#include "platform/odbc_read.h"
 #include "platform/odbc_source.h"
 
 #include <sql.h>
@@ -205,7 +206,7 @@ void Transaction::disconnect() {
   connected_ = false;
 }
 
-bool Transaction::run(QSqlQuery& q, const QString& sql, const QVariantList& params) {
+bool Transaction::ready(const QVariantList& params) {
   SQLNRows = 0;
   if (!isConnected()) {
     setError(QStringLiteral("数据库未连接"));
@@ -218,6 +219,11 @@ bool Transaction::run(QSqlQuery& q, const QString& sql, const QVariantList& para
       setError(QStringLiteral("文本含有不能保存的字符"));
       return false;
     }
+  return true;
+}
+
+bool Transaction::run(QSqlQuery& q, const QString& sql, const QVariantList& params) {
+  if (!ready(params)) return false;
   q.setForwardOnly(true);
   if (!q.prepare(sql)) {
     setError(errorText(q.lastError()));
@@ -233,6 +239,44 @@ bool Transaction::run(QSqlQuery& q, const QString& sql, const QVariantList& para
   return true;
 }
 
+// Rows are read through ODBC itself rather than Qt's driver, which would drop a text's
+// first U+FEFF (see odbc_read.h).
+bool Transaction::readRows(const QString& sql, const QVariantList& params, bool firstOnly,
+                           std::vector<QVariantList>& rows) {
+  rows.clear();
+  if (!ready(params)) return false;
+  const SQLHDBC dbc = odbcConnectionHandle(database());
+  if (dbc == SQL_NULL_HDBC) {
+    setError(QStringLiteral("数据库未连接"));
+    return false;
+  }
+  odbc::Statement st(dbc);
+  if (st.get() == SQL_NULL_HSTMT) {
+    setError(odbc::diagnostics(SQL_HANDLE_DBC, dbc));
+    return false;
+  }
+  std::vector<odbc::Param> bound;
+  if (!odbc::execute(st.get(), sql, params, bound)) {
+    setError(odbc::diagnostics(SQL_HANDLE_STMT, st.get()));
+    return false;
+  }
+  odbc::VariantRowReader reader(st.get());
+  QVariantList row;
+  while (reader.next(row)) {
+    rows.push_back(std::move(row));
+    if (firstOnly) break;
+  }
+  if (reader.failed()) {
+    setError(odbc::diagnostics(SQL_HANDLE_STMT, st.get()));
+    rows.clear();
+    return false;
+  }
+  SQLCode = rows.empty() ? 100 : 0;
+  SQLNRows = static_cast<qint64>(rows.size());
+  SQLErrText.clear();
+  return true;
+}
+
 bool Transaction::execute(const QString& sql, const QVariantList& params) {
   QSqlQuery q(database());
   if (!run(q, sql, params)) return false;
@@ -243,42 +287,14 @@ bool Transaction::execute(const QString& sql, const QVariantList& params) {
 }
 
 std::optional<QVariantList> Transaction::selectRow(const QString& sql, const QVariantList& params) {
-  QSqlQuery q(database());
-  if (!run(q, sql, params)) return std::nullopt;
-  if (!q.next()) {
-    if (q.lastError().isValid()) {
-      setError(errorText(q.lastError()));
-    } else {
-      SQLCode = 100;
-    }
-    return std::nullopt;
-  }
-  QVariantList row;
-  const int n = q.record().count();
-  row.reserve(n);
-  for (int i = 0; i < n; ++i) row << q.value(i);
-  SQLNRows = 1;
-  return row;
+  std::vector<QVariantList> rows;
+  if (!readRows(sql, params, true, rows) || rows.empty()) return std::nullopt;
+  return std::move(rows.front());
 }
 
 std::vector<QVariantList> Transaction::selectAll(const QString& sql, const QVariantList& params) {
   std::vector<QVariantList> rows;
-  QSqlQuery q(database());
-  if (!run(q, sql, params)) return rows;
-  const int n = q.record().count();
-  while (q.next()) {
-    QVariantList row;
-    row.reserve(n);
-    for (int i = 0; i < n; ++i) row << q.value(i);
-    rows.push_back(std::move(row));
-  }
-  if (q.lastError().isValid()) {
-    setError(errorText(q.lastError()));
-    rows.clear();
-    return rows;
-  }
-  SQLNRows = static_cast<qint64>(rows.size());
-  if (rows.empty()) SQLCode = 100;
+  readRows(sql, params, false, rows);
   return rows;
 }
 

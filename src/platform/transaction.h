@@ -50,7 +50,8 @@ class Transaction {
   // A SELECT of every row; empty on error (SQLCode -1).
   std::vector<QVariantList> selectAll(const QString& sql, const QVariantList& params = {});
   // A forward-only query already run, for readers that walk many rows (a cursor).
-  // Check SQLCode before reading it.
+  // Check SQLCode before reading it. Read through Qt's driver, which drops a text's first
+  // U+FEFF: selectRow and selectAll keep it.
   QSqlQuery query(const QString& sql, const QVariantList& params = {});
 
   bool commit();
@@ -65,6 +66,10 @@ class Transaction {
   bool endWork(bool keep);
   friend class TransactionScope;
   bool run(QSqlQuery& q, const QString& sql, const QVariantList& params);
+  // Connected, and no bound text the drivers would cut short; otherwise the error is set.
+  bool ready(const QVariantList& params);
+  // The rows of a SELECT, or only its first; SQLCode 100 when there is none.
+  bool readRows(const QString& sql, const QVariantList& params, bool firstOnly, std::vector<QVariantList>& rows);
   void setError(const QString& text);
   bool beginWork();
 

@@ -416,16 +416,14 @@ DictionaryResult importDescriptions(const std::vector<DescriptionRow>& rows,
   // never stored twice.
   QSet<QString> tables, columns;
   {
-    QSqlQuery q = t.query(QStringLiteral("select table_name from base0"));
-    if (t.SQLCode != 0) return {false, t.SQLErrText};
-    while (q.next()) tables.insert(nameKey(q.value(0).toString()));
-    if (q.lastError().isValid()) return {false, q.lastError().text()};
+    const auto rows = t.selectAll(QStringLiteral("select table_name from base0"));
+    if (t.SQLCode < 0) return {false, t.SQLErrText};
+    for (const QVariantList& r : rows) tables.insert(nameKey(r.value(0).toString()));
   }
   {
-    QSqlQuery q = t.query(QStringLiteral("select table_name , column_nam from bases1"));
-    if (t.SQLCode != 0) return {false, t.SQLErrText};
-    while (q.next()) columns.insert(columnKey(q.value(0).toString(), q.value(1).toString()));
-    if (q.lastError().isValid()) return {false, q.lastError().text()};
+    const auto rows = t.selectAll(QStringLiteral("select table_name , column_nam from bases1"));
+    if (t.SQLCode < 0) return {false, t.SQLErrText};
+    for (const QVariantList& r : rows) columns.insert(columnKey(r.value(0).toString(), r.value(1).toString()));
   }
   QSqlDatabase db = t.database();
   BulkInsert insertTable(db, QStringLiteral("insert into base0 ( table_name , purpose ) values "), 2);

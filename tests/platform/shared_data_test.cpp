@@ -86,6 +86,43 @@ TEST_P(RetrieveOnEngine, AValuesFirstFeffIsItsOwnCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, RetrieveOnEngine, engine_test::engines(), engine_test::engineName);
 
+namespace {
+class TransactionOnEngine : public EngineTest {};
+}  // namespace
+
+// The same through the transaction's own reads: a text is what was stored, a first U+FEFF
+// included, while a null stays null and a number a number, however large.
+TEST_P(TransactionOnEngine, ATextsFirstFeffComesBackWhole) {
+  const QString feff(QChar(0xFEFF));
+  const QString texts[] = {feff, feff + "A", "A" + feff, feff + feff + "B"};
+  QString inserts = "insert into htt1 (bh, xh, md) values ";
+  for (int i = 0; i < 4; ++i) inserts += QString("(%1, %2, '%3'), ").arg(i + 1).arg(5000000000 + i).arg(texts[i]);
+  cli(inserts + "(5, null, null)");
+  connect();
+  Transaction& t = sqlca();
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const auto row = t.selectRow("select md , xh from htt1 where bh = ?", {i + 1});
+    ASSERT_TRUE(row) << t.SQLErrText.toStdString();
+    EXPECT_EQ(row->value(0).toString(), texts[i]);
+    EXPECT_EQ(row->value(1).toLongLong(), 5000000000 + i);
+  }
+  const auto rows = t.selectAll("select md , xh from htt1 where bh <= ? order by bh", {5});
+  ASSERT_EQ(rows.size(), 5u) << t.SQLErrText.toStdString();
+  EXPECT_EQ(t.SQLCode, 0);
+  EXPECT_EQ(t.SQLNRows, 5);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(rows[i].value(0).toString(), texts[i]) << i;
+  EXPECT_TRUE(rows[4].value(0).isNull());
+  EXPECT_TRUE(rows[4].value(1).isNull());
+  EXPECT_FALSE(t.selectRow("select md from htt1 where bh = ?", {99}));
+  EXPECT_EQ(t.SQLCode, 100);
+  EXPECT_TRUE(t.selectAll("select md from no_such_table").empty());
+  EXPECT_EQ(t.SQLCode, -1);
+  EXPECT_FALSE(t.SQLErrText.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TransactionOnEngine, engine_test::engines(), engine_test::engineName);
+
 TEST(DataSourceLookup, AsksTheDriverManagerNotTheHomeFolder) {
   // HOME and ODBCINI apart, as in a session with its own HOME: the source is where the
   // driver manager wrote it, and a file in HOME the driver manager does not read counts

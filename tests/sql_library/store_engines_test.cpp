@@ -95,6 +95,27 @@ TEST_P(StoreOnEngine, StatementWritersNumberAndChangeRows) {
   EXPECT_EQ(readStatement(13).code, 100);
 }
 
+// A statement whose text begins with U+FEFF reads back whole, so a save after it keeps it;
+// the dictionary's names likewise.
+TEST_P(StoreOnEngine, AStatementsFirstFeffIsKept) {
+  const QString feff(QChar(0xFEFF));
+  cli("update sqlt set sql = '" + feff + feff + "select 1', purpose = '" + feff + "' where bh = 1");
+  const StatementRead read = readStatement(1);
+  ASSERT_EQ(read.code, 0) << read.error.toStdString();
+  EXPECT_EQ(read.sql, feff + feff + "select 1");
+  EXPECT_EQ(read.purpose, feff);
+  EXPECT_EQ(readStatement(8).purpose, std::nullopt);
+
+  // A described table and column whose names begin with it are found again, not stored twice.
+  cli("insert into base0 (table_name, purpose) values ('" + feff + "T', 'p');"
+      "insert into bases1 (table_name, column_nam, data_type, data_lengt) values ('" + feff + "T', '" + feff +
+      "C', 'CHAR', 1)");
+  const DictionaryResult r = importDescriptions({{feff + "T", feff + "C", QString("CHAR"), 1, {}}});
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  EXPECT_EQ(cli("select count(*) from base0 where table_name like '%T'"), "1");
+  EXPECT_EQ(cli("select count(*) from bases1 where table_name like '%T'"), "1");
+}
+
 TEST_P(StoreOnEngine, DictionaryJoinsAndFiltersTableNamesWithoutCase) {
   struct Case {
     const char *start, *anywhere, *column, *purpose, *tables;
