@@ -1,6 +1,7 @@
 #include "platform/xlsx_writer.h"
 
 #include <dlfcn.h>
+#include <locale.h>
 #include <xlsxwriter.h>
 
 #include <quazip/quazip.h>
@@ -12,6 +13,7 @@
 #include <QSaveFile>
 #include <cfloat>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -230,9 +232,39 @@ bool rewriteDigits(const QString& path, const std::map<int, SheetDigits>& sheets
   return file.commit();
 }
 
+// The library prints numbers (values, date serials, column widths) with the C library,
+// which follows the locale's numbers: under one with a decimal comma the sheet would hold
+// "0,5", which no reader takes for a number. While a workbook is open its thread prints
+// numbers as the C locale does; the rest of the locale, and other threads, stay as they are.
+class CNumbers {
+ public:
+  CNumbers() {
+    const locale_t base = ::duplocale(::uselocale(locale_t(nullptr)));
+    if (!base) return;
+    own_ = ::newlocale(LC_NUMERIC_MASK, "C", base);
+    if (!own_) {
+      ::freelocale(base);
+      return;
+    }
+    before_ = ::uselocale(own_);
+  }
+  ~CNumbers() {
+    if (!own_) return;
+    ::uselocale(before_);
+    ::freelocale(own_);
+  }
+  CNumbers(const CNumbers&) = delete;
+  CNumbers& operator=(const CNumbers&) = delete;
+
+ private:
+  locale_t own_ = locale_t(nullptr);
+  locale_t before_ = locale_t(nullptr);
+};
+
 }  // namespace
 
 struct XlsxWriter::Impl {
+  CNumbers numbers;  // first in, last out: it covers every call into the library
   QString path;
   lxw_workbook* wb = nullptr;
   lxw_worksheet* sheet = nullptr;
