@@ -225,6 +225,19 @@ xlsxfixture::Parts textsThreeWays(const std::vector<QByteArray>& texts) {
   return parts;
 }
 
+// Each raw text, held in the three ways, reads as its text from every one of them.
+void expectTextsThreeWays(const QString& path, const std::vector<std::pair<QByteArray, QString>>& cases) {
+  std::vector<QByteArray> raws;
+  for (const auto& c : cases) raws.push_back(c.first);
+  ASSERT_TRUE(xlsxfixture::writeZip(path, textsThreeWays(raws)));
+  Workbook wb;
+  ASSERT_TRUE(wb.open(path)) << wb.errorText().toStdString();
+  for (size_t i = 0; i < cases.size(); ++i)
+    for (int column = 1; column <= 3; ++column)
+      EXPECT_EQ(cellText(wb, int(i) + 1, column), cases[i].second)
+          << cases[i].first.constData() << " row " << i + 1 << " column " << column;
+}
+
 }  // namespace
 
 TEST(WorkbookXlsx, TextEscapesDecoded) {
@@ -239,15 +252,9 @@ TEST(WorkbookXlsx, TextEscapesDecoded) {
       {"a_x00_b _xZZZZ_ _X0041_", "a_x00_b _xZZZZ_ _X0041_"},  // not escapes
       {"tab_x0009_", "tab\t"},
   };
-  std::vector<QByteArray> raws;
-  for (const Case& c : cases) raws.push_back(c.raw);
-  ASSERT_TRUE(xlsxfixture::writeZip(path, textsThreeWays(raws)));
-  Workbook wb;
-  ASSERT_TRUE(wb.open(path)) << wb.errorText().toStdString();
-  for (size_t i = 0; i < std::size(cases); ++i)
-    for (int column = 1; column <= 3; ++column)
-      EXPECT_EQ(cellText(wb, int(i) + 1, column), QString::fromUtf8(cases[i].text))
-          << cases[i].raw << " column " << column;
+  std::vector<std::pair<QByteArray, QString>> texts;
+  for (const Case& c : cases) texts.emplace_back(c.raw, QString::fromUtf8(c.text));
+  expectTextsThreeWays(path, texts);
 }
 
 // A byte order mark is only ever a file's first bytes: a text that begins with U+FEFF keeps
@@ -265,14 +272,9 @@ TEST(WorkbookXlsx, ATextsFirstFeffIsItsOwnCharacter) {
       {mark + "_x0041_", feff + "A"},
       {"_xFEFF_C", feff + "C"},
   };
-  std::vector<QByteArray> raws;
-  for (const Case& c : cases) raws.push_back(c.raw);
-  ASSERT_TRUE(xlsxfixture::writeZip(path, textsThreeWays(raws)));
-  Workbook wb;
-  ASSERT_TRUE(wb.open(path)) << wb.errorText().toStdString();
-  for (size_t i = 0; i < std::size(cases); ++i)
-    for (int column = 1; column <= 3; ++column)
-      EXPECT_EQ(cellText(wb, int(i) + 1, column), cases[i].text) << "row " << i + 1 << " column " << column;
+  std::vector<std::pair<QByteArray, QString>> texts;
+  for (const Case& c : cases) texts.emplace_back(c.raw, c.text);
+  expectTextsThreeWays(path, texts);
 }
 
 TEST(WorkbookXlsx, PartsFoundThroughTheirRelationships) {
