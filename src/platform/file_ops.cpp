@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
 #include <array>
@@ -309,12 +308,9 @@ void ignoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 QString fileNameText(QByteArrayView raw) {
   if (isAscii(raw)) return QString::fromLatin1(raw);
   // A name that begins with U+FEFF holds it as its first character, not as a mark.
-  QStringDecoder utf8(QStringDecoder::Utf8,
-                      QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-  QString text = utf8.decode(raw);
-  if (!utf8.hasError()) return text;
-  QStringDecoder gb("GB18030");
-  return gb.decode(raw);
+  bool notUtf8 = false;
+  QString text = decodeAs(TextEncoding::Utf8, raw, &notUtf8);
+  return notUtf8 ? decodeAs(TextEncoding::Gb18030, raw) : text;
 }
 
 std::optional<QByteArray> diskPath(const QString& shown) {

@@ -112,9 +112,9 @@ int Integer(const QString& s) {
 }
 
 bool isValidUtf8(const QByteArray& bytes) {
-  QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString out = dec.decode(bytes);
-  return !dec.hasError();
+  bool invalid = false;
+  decodeAs(TextEncoding::Utf8, bytes, &invalid);
+  return !invalid;
 }
 
 std::vector<TextEncoding> TextMark::encodings() const {
