@@ -74,13 +74,6 @@ TEST(ExcelLocale, NumbersDatesAndWidthsAreWrittenWithADecimalPoint) {
                                    "Debian's locales package are needed)";
     ASSERT_EQ(dw.SaveAs(path, SaveAsType::Excel, true), 1);
   }
-  Workbook wb;
-  ASSERT_TRUE(wb.open(path)) << wb.errorText().toStdString();
-  const Worksheet* s = wb.activeSheet();
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->text(2, 1).value_or("<none>"), "0.5");
-  EXPECT_EQ(s->text(3, 1).value_or("<none>"), "1.25");
-  EXPECT_EQ(s->text(2, 2).value_or("<none>"), "2024-01-02 12:00:00");
   // The library's widths reach the sheet's XML as written, with a point.
   QProcess unzip;
   unzip.start(QStringLiteral("7zz"), {QStringLiteral("x"), QStringLiteral("-so"), path,
@@ -90,4 +83,11 @@ TEST(ExcelLocale, NumbersDatesAndWidthsAreWrittenWithADecimalPoint) {
   ASSERT_TRUE(xml.contains("<col ")) << xml.left(400).constData();
   EXPECT_FALSE(xml.contains("width=\"") && xml.mid(xml.indexOf("width=\"")).left(20).contains(','))
       << xml.left(600).constData();
+  Workbook wb;
+  ASSERT_TRUE(wb.open(path)) << wb.errorText().toStdString();
+  const Worksheet* s = wb.activeSheet();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->text(2, 1).value_or("<none>"), "0.5");
+  EXPECT_EQ(s->text(3, 1).value_or("<none>"), "1.25");
+  EXPECT_EQ(s->text(2, 2).value_or("<none>"), "2024-01-02 12:00:00");
 }
