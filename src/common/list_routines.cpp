@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QSaveFile>
 
 #include "common/folder_scan.h"
 #include "common/list_import.h"
@@ -129,20 +128,16 @@ void f_clear_grid(platform::DataWindow& dw) { dw.Reset(); }
 
 LinesWritten writeColumnLines(const platform::DataWindow& dw, const QString& column,
                               const QString& path) {
-  QSaveFile file(path);
   // In a folder where no temporary file can be made, the existing file is written in place.
-  file.setDirectWriteFallback(true);
-  if (!platform::openSaveFile(file)) return LinesWritten::CannotOpen;
+  platform::SaveFile file(path, platform::SaveBits::Kept, true);
+  if (!file.isOpen()) return LinesWritten::CannotOpen;
   const qsizetype rows = dw.RowCount();
   QByteArray chunk;
   for (qsizetype r = 1; r <= rows; ++r) {
     chunk += dw.GetItemString(r, column).value_or(QString()).toUtf8();
     chunk += "\r\n";
     if (chunk.size() > (1 << 20) || r == rows) {
-      if (file.write(chunk) != chunk.size()) {
-        file.cancelWriting();
-        return LinesWritten::WriteError;
-      }
+      if (!file.write(chunk)) return LinesWritten::WriteError;
       chunk.clear();
     }
   }

@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include "platform/save_target.h"
 
 namespace platform {
 
@@ -50,13 +51,11 @@ QString desktopExecQuote(const QString& program) {
 bool setAutostart(const QString& name, const QString& program) {
   const QString path = autostartEntryPath(name);
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
+  SaveFile f(path);
   const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Trinkwell\nExec=") +
                        desktopExecQuote(program) +
                        QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
-  f.write(text.toUtf8());
-  return f.commit();
+  return f.write(text.toUtf8()) && f.commit();
 }
 
 bool removeAutostart(const QString& name) {

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "platform/datawindow_core.h"
-#include "platform/save_target.h"
 #include "platform/text.h"
 #include "platform/xlsx_writer.h"
 
@@ -126,9 +125,7 @@ bool GridData::writeXlsx(const QString& file, bool headings, QString* refusal) c
   const int ncol = columnCount();
   const auto& rows = rows_.view();
   if (static_cast<qsizetype>(rows.size()) + (headings ? 1 : 0) > 1048576) return false;
-  FileBeside tmp(file);
-  if (tmp.path().isEmpty()) return false;
-  XlsxWriter xw(tmp.path(), true);
+  XlsxWriter xw(file, true);
   xw.addSheet();
   // The grid holds its numbers already: the writer finds them here again instead of
   // keeping a copy of each.
@@ -165,7 +162,7 @@ bool GridData::writeXlsx(const QString& file, bool headings, QString* refusal) c
     ++r;
   }
   if (xw.refusedText() && refusal) *refusal = QStringLiteral("文本含有不能保存的字符");
-  return xw.ok() && xw.close() && tmp.replace();
+  return xw.ok() && xw.close();
 }
 
 }  // namespace platform

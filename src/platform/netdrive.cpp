@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QUrl>
 #include <algorithm>
 #include <memory>
@@ -19,6 +19,7 @@
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/save_target.h"
 #include "platform/services.h"
 #include "platform/text.h"
 
@@ -109,8 +110,16 @@ struct Entry {
 // bytes fit.
 std::vector<Entry> readRecord(const Roots& roots) {
   std::vector<Entry> out;
-  QFile file(QFile::decodeName(roots.record));
-  if (!file.open(QIODevice::ReadOnly)) return out;
+  // Not blocking, and only a regular file: a FIFO there would wait for a writer for good.
+  const int fd = ::open(roots.record.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return out;
+  struct stat st;
+  QFile file;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return out;
+  }
   for (const QByteArray& line : file.readAll().split('\n')) {
     const QList<QByteArray> parts = line.split(' ');
     if (parts.size() != 4) continue;
@@ -132,8 +141,7 @@ std::optional<LinkId> linkIdOf(const QByteArray& link) {
 bool writeRecord(const Roots& roots, const std::vector<Entry>& entries) {
   const QString path = QFile::decodeName(roots.record);
   if (!QDir().mkpath(parentFolder(path))) return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  SaveFile file(path);
   for (const Entry& e : entries)
     file.write(QByteArray::number(e.id.dev) + ' ' + QByteArray::number(e.id.ino) + ' ' +
                QByteArray::number(e.id.changedNs) + ' ' + e.link.toPercentEncoding("/") + '\n');

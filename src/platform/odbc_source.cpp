@@ -6,40 +6,58 @@
 #include <QFile>
 
 #include "platform/profile.h"
+#include "platform/save_target.h"
 
 namespace platform {
 
-namespace {
-// The driver manager reads and writes the user's file while the user mode is set.
-struct UserConfigMode {
-  UWORD old = ODBC_BOTH_DSN;
-  UserConfigMode() {
-    SQLGetConfigMode(&old);
-    SQLSetConfigMode(ODBC_USER_DSN);
-  }
-  ~UserConfigMode() { SQLSetConfigMode(old); }
-};
+// The files the driver manager reads and writes the data sources in: the user's (ODBCINI,
+// else the account's home from the password database, whatever HOME says) and the
+// system's. Declared by unixODBC in its extension header, odbcinstext.h.
+extern "C" BOOL _odbcinst_UserINI(char* pszFileName, BOOL bVerify);
+extern "C" BOOL _odbcinst_SystemINI(char* pszFileName, BOOL bVerify);
 
-bool writeKey(const QByteArray& dsn, const char* key, const QByteArray& value) {
-  return SQLWritePrivateProfileString(dsn.constData(), key, value.constData(), "odbc.ini");
+namespace {
+
+// The driver manager answers look-ups from what it read of its files before, and reads
+// them again only after a write of its own. Its write of nothing to a scratch file beside
+// the user's file (by an absolute path, which it takes as it stands) tells it to.
+void forgetWhatDriverManagerRead(const QString& userFile) {
+  FileBeside scratch(userFile);
+  if (!scratch.path().isEmpty())
+    SQLWritePrivateProfileString("scratch", nullptr, nullptr,
+                                 QFile::encodeName(scratch.path()).constData());
 }
 }  // namespace
 
 bool regodbc(const QString& dsn, const QString& databasePath) {
-  // odbc.ini holds one value a line: a line break would write lines of its own.
+  // odbc.ini holds one value a line: a line break would write lines of its own, and a
+  // name that reads back as a section, a key or a comment would write somewhere else.
   const auto breaksLine = [](const QString& v) {
     return v.contains(u'\n') || v.contains(u'\r') || v.contains(QChar(0));
   };
-  if (dsn.isEmpty() || breaksLine(dsn) || breaksLine(databasePath)) return false;
-  const QByteArray name = dsn.toUtf8();
-  UserConfigMode mode;
+  const QString bare = dsn.trimmed();
+  if (bare.isEmpty() || breaksLine(dsn) || breaksLine(databasePath) || dsn.contains(u']') ||
+      dsn.contains(u'=') || bare.startsWith(u'[') || bare.startsWith(u';') || bare.startsWith(u'#'))
+    return false;
+  // The file is written here and not by the driver manager: its writer rewrites the file
+  // in place and does not look whether the bytes got there, so a full disk emptied it.
+  char user[FILENAME_MAX + 1] = {};
+  if (!_odbcinst_UserINI(user, 0)) return false;
+  const QString file = QFile::decodeName(user);
+  IniDocument doc;
+  if (!doc.load(file)) return false;
+  if (doc.lines().isEmpty()) doc.setLineEnd(QStringLiteral("\n"));
   // Writing the section anew drops whatever an earlier registration left in it.
-  if (!SQLWriteDSNToIni(name.constData(), kOdbcDriver)) return false;
-  bool ok = writeKey(name, "Description", QByteArrayLiteral("Trinkwell"));
-  ok = writeKey(name, "Database", databasePath.toUtf8()) && ok;
-  ok = writeKey(name, "NoCreat", QByteArrayLiteral("1")) && ok;
-  ok = writeKey(QByteArrayLiteral("ODBC Data Sources"), name.constData(), kOdbcDriver) && ok;
-  return ok;
+  doc.removeSection(dsn);
+  doc.setValue(dsn, QStringLiteral("Driver"), QLatin1String(kOdbcDriver));
+  doc.setValue(dsn, QStringLiteral("Description"), QStringLiteral("Trinkwell"));
+  doc.setValue(dsn, QStringLiteral("Database"), databasePath);
+  doc.setValue(dsn, QStringLiteral("NoCreat"), QStringLiteral("1"));
+  doc.setValue(QStringLiteral("ODBC Data Sources"), dsn, QLatin1String(kOdbcDriver));
+  SaveFile out(file);
+  const bool saved = out.write(doc.text().toUtf8()) && out.commit();
+  if (saved) forgetWhatDriverManagerRead(file);
+  return saved;
 }
 
 QString odbcValue(const QString& value) {
@@ -57,12 +75,6 @@ QString odbcDbParm(const QString& dsn, const QString& uid, const QString& pwd) {
   return QStringLiteral("ConnectString='DSN=") + odbcValue(dsn) + QStringLiteral(";UID=") +
          odbcValue(uid) + QStringLiteral(";PWD=") + odbcValue(pwd) + QLatin1Char('\'');
 }
-
-// The files the driver manager reads and writes the data sources in: the user's (ODBCINI,
-// else the account's home from the password database, whatever HOME says) and the
-// system's. Declared by unixODBC in its extension header, odbcinstext.h.
-extern "C" BOOL _odbcinst_UserINI(char* pszFileName, BOOL bVerify);
-extern "C" BOOL _odbcinst_SystemINI(char* pszFileName, BOOL bVerify);
 
 namespace {
 // One value of a user or system data source, from the files the driver manager uses.

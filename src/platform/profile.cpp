@@ -6,9 +6,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 
+#include "platform/save_target.h"
 #include "platform/text.h"
 #include "platform/write_lock.h"
 
@@ -69,11 +69,13 @@ bool IniDocument::load(const QString& path) {
   lines_.clear();
   // Only the open tells whether there is no file: asked before it, Qt's "exists" can say
   // no while another copy of the program renames its new file into place.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a FIFO at the path would wait for a writer for good. Only a regular
+  // file is a settings file.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
   struct stat st;
   QFile f;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
       !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
     return false;
@@ -152,6 +154,11 @@ void IniDocument::setValue(const QString& section, const QString& key, const QSt
   if (at == lines_.size() - 1) finalEol_ = true;
 }
 
+void IniDocument::removeSection(const QString& section) {
+  for (qsizetype header = findSection(section); header >= 0; header = findSection(section))
+    lines_.remove(header, sectionEnd(header) - header);
+}
+
 QString ProfileString(const QString& file, const QString& section, const QString& key,
                       const QString& def) {
   IniDocument doc;
@@ -193,15 +200,8 @@ bool SetProfileString(const QString& file, const QString& section, const QString
   if (!doc.load(file)) return false;
   doc.setValue(section, key, value);
 
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(ownerOnlyPermissions(file)))
-    return false;
-  const QByteArray bytes = doc.text().toUtf8();
-  if (out.write(bytes) != bytes.size()) {
-    out.cancelWriting();
-    return false;
-  }
-  return out.commit();
+  SaveFile out(file, SaveBits::OwnerOnly);
+  return out.write(doc.text().toUtf8()) && out.commit();
 }
 
 QFileDevice::Permissions ownerOnlyPermissions(const QString& path) {

@@ -20,6 +20,10 @@ class IniDocument {
   // nullptr-like "absent" is reported through `found`.
   QString value(const QString& section, const QString& key, bool* found = nullptr) const;
   void setValue(const QString& section, const QString& key, const QString& value);
+  // Removes every section of that name, with its lines.
+  void removeSection(const QString& section);
+  // The line end a document that had none is written with.
+  void setLineEnd(const QString& eol) { eol_ = eol; }
 
   const QStringList& lines() const { return lines_; }
 

@@ -1,14 +1,20 @@
 #pragma once
-// Saves that replace a file the user or the program keeps. The file the user chose may be
-// a symbolic link to the file meant (a share, a synced folder): a save writes that file,
-// never over the link, and keeps what the user set on it, its permission bits and, where
-// the user may set it, its group. A new file gets the usual permissions.
+// Saves that replace a file the user or the program keeps. Every one of them lands whole
+// or fails with the old file as it was: the new bytes are written beside the old file,
+// made to reach the disk, and only then renamed over it in one step. A full disk or a
+// file size limit therefore fails the save instead of cutting the file.
+//
+// The file the user chose may be a symbolic link to the file meant (a share, a synced
+// folder): a save writes that file, never over the link, and keeps what the user set on
+// it: its mode bits exactly, its group where the user may set it, and its access ACL. A
+// new file gets the usual permissions. What stands at the path and is not a regular file
+// (a folder, a device, a FIFO) is never replaced: the save fails and leaves it.
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <optional>
-
-class QSaveFile;
 
 namespace platform {
 
@@ -17,28 +23,36 @@ namespace platform {
 // None for a chain of links that does not end.
 std::optional<QByteArray> saveTarget(const QByteArray& path);
 
-// Opens `file` for writing. The save file writes to the file the links at its path name
-// and keeps that file's permission bits; here it keeps its group too, where the user may
-// set it. False, with nothing written, where the links loop: the save file would then
-// replace the link itself.
-bool openSaveFile(QSaveFile& file);
+// What a save gives the new file of the old one's.
+enum class SaveBits {
+  // Mode, group and access ACL as the old file had them; a new file gets 0666 less the
+  // umask.
+  Kept,
+  // For files that hold a password: the old file's read and write bits for its owner and
+  // nothing for anyone else (no ACL either); a new file gets 0600.
+  OwnerOnly,
+};
 
 // A file written beside the file a save replaces and renamed over it in one step once it
 // is whole: at every moment the old file or the new one stands there, never a part. It is
 // made at once, empty, for the owner alone when it replaces a file (the writer opens it
-// again by its path), and removed again unless it took the target's place.
+// again by its path, for writers that only take a path), and removed again unless it took
+// the target's place.
 class FileBeside {
  public:
-  explicit FileBeside(const QString& target);
+  explicit FileBeside(const QString& target, SaveBits bits = SaveBits::Kept);
   ~FileBeside();
   FileBeside(const FileBeside&) = delete;
   FileBeside& operator=(const FileBeside&) = delete;
 
   // Where to write; empty when no file could be made there (the folder the links lead to
-  // is missing or not writable, the links loop).
+  // is missing or not writable, the links loop, the target is no regular file).
   const QString& path() const { return path_; }
-  // Puts the written file in the target's place, with the old file's permission bits and
-  // group; a new file keeps the usual permissions it was made with.
+  // Why no file could be made (an errno value); 0 when one was.
+  int error() const { return error_; }
+  // Puts the written file in the target's place once its bytes are on the disk, with the
+  // old file's bits; a new file keeps the usual permissions it was made with. False, with
+  // the old file left as it was, when any step fails.
   bool replace();
 
  private:
@@ -46,6 +60,42 @@ class FileBeside {
   QByteArray name_;   // that file's name in it
   QByteArray temp_;   // the name written under, until it takes the file's place
   QString path_;
+  SaveBits bits_;
+  int error_ = 0;
+};
+
+// The one way the program writes a file it replaces: bytes go to a FileBeside through
+// `device()` or `write()`, and `commit()` puts them in place only when every byte was
+// written. Destroyed uncommitted, it leaves the old file and nothing beside it.
+class SaveFile {
+ public:
+  // `inPlaceFallback`: where the folder takes no new file but the file itself may be
+  // written (a folder shared read-only, a file the user may write), the file is rewritten
+  // in place instead, its room on the disk taken before a byte of it changes.
+  explicit SaveFile(const QString& path, SaveBits bits = SaveBits::Kept,
+                    bool inPlaceFallback = false);
+  ~SaveFile();
+  SaveFile(const SaveFile&) = delete;
+  SaveFile& operator=(const SaveFile&) = delete;
+
+  // False when nothing can be written: the links loop, the target is no regular file,
+  // the folder is missing or takes no new file.
+  bool isOpen() const { return device_ != nullptr; }
+  // For writers that stream into a device (a zip package). Only while isOpen().
+  QIODevice& device() { return *device_; }
+  // False once any write failed; the save then fails at commit().
+  bool write(const QByteArray& bytes);
+  bool commit();
+
+ private:
+  bool commitInPlace();
+
+  FileBeside beside_;
+  QFile file_;
+  QBuffer inPlace_;       // the bytes of an in-place rewrite, until commit
+  int inPlaceFd_ = -1;    // the file rewritten in place
+  QIODevice* device_ = nullptr;
+  bool failed_ = false;
 };
 
 }  // namespace platform

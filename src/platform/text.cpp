@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <algorithm>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -221,14 +220,8 @@ bool readTextLines(const QString& path, QStringList* lines) {
 }
 
 bool writeTextFile(const QString& path, const QString& text) {
-  QSaveFile f(path);
-  if (!openSaveFile(f)) return false;
-  const QByteArray bytes = text.toUtf8();
-  if (f.write(bytes) != bytes.size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
+  SaveFile f(path);
+  return f.write(text.toUtf8()) && f.commit();
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -9,18 +10,26 @@
 #include <cerrno>
 
 #include "platform/clock.h"
+#include "platform/save_target.h"
 #include "platform/services.h"
 
 namespace platform {
 
 WriteLock::WriteLock(const QString& file, qint64 limitMs) {
-  const QByteArray path = QFile::encodeName(file + QStringLiteral(".lock"));
-  fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // Beside the file the save writes, whatever links lead there: two copies that reach it
+  // by different paths take the same lock. Where the links loop the save fails anyway.
+  const std::optional<QByteArray> target = saveTarget(QFile::encodeName(file));
+  if (!target) return;
+  const QByteArray path = *target + ".lock";
+  // Never through a link (a dangling one would make its target) and never blocking (a
+  // FIFO there would wait for a writer for good).
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  fd_ = ::open(path.constData(), O_RDWR | O_CREAT | kFlags, 0600);
   bool readOnly = false;
   if (fd_ < 0) {
     // Another user's lock in a folder both write to: flock needs no write access, and
     // their running copy may hold it.
-    fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    fd_ = ::open(path.constData(), O_RDONLY | kFlags);
     if (fd_ < 0) {
       // None there and none can be made: unlocked. One there that cannot be opened may be
       // held all the same, so the write must not go over it.
@@ -29,6 +38,9 @@ WriteLock::WriteLock(const QString& file, qint64 limitMs) {
     }
     readOnly = true;
   }
+  // Anything but a regular file (a FIFO, a device, a folder) is no lock of ours.
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
   // Asked without blocking: a lock that a hung or stopped process keeps would otherwise
   // freeze the program for good.
   static constexpr qint64 kPollMs = 20;

@@ -2,8 +2,9 @@
 // The lock two running copies of the program take before rewriting a file both may
 // write (the settings file, the password files): held from the read to the rename, so
 // neither writes back a file without the other's change. It is an exclusive lock on
-// FILE.lock beside the file: one on the file itself would be lost when the new file is
-// renamed into place.
+// FILE.lock beside the file the save writes (where the links at the path lead): one on
+// the file itself would be lost when the new file is renamed into place. The lock file
+// is never followed as a link nor waited on as a FIFO: only a regular file locks.
 
 #include <QString>
 

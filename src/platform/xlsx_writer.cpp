@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <cfloat>
 #include <charconv>
 #include <clocale>
@@ -20,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/save_target.h"
 
 namespace platform {
 
@@ -201,11 +202,11 @@ bool copyPart(QuaZipFile& src, QuaZipFile& dst, const SheetDigits* sheet) {
 bool rewriteDigits(const QString& path, const std::map<int, SheetDigits>& sheets) {
   QuaZip in(path);
   if (!in.open(QuaZip::mdUnzip)) return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  SaveFile file(path);
+  if (!file.isOpen()) return false;
   {
-    QuaZip out(&file);
-    out.setAutoClose(false);  // the save file commits, never closes
+    QuaZip out(&file.device());
+    out.setAutoClose(false);  // the save file commits
     if (!out.open(QuaZip::mdCreate)) return false;
     for (bool more = in.goToFirstFile(); more; more = in.goToNextFile()) {
       QuaZipFileInfo64 info;
@@ -265,6 +266,8 @@ class CNumbers {
 
 struct XlsxWriter::Impl {
   CNumbers numbers;  // first in, last out: it covers every call into the library
+  // The workbook is written beside the file it replaces and put in its place once whole.
+  std::unique_ptr<FileBeside> beside;
   QString path;
   lxw_workbook* wb = nullptr;
   lxw_worksheet* sheet = nullptr;
@@ -330,10 +333,12 @@ struct XlsxWriter::Impl {
 XlsxWriter::XlsxWriter(const QString& path, bool constantMemory) : d_(std::make_unique<Impl>()) {
   const Api& a = api();
   if (!a.loaded) return;
+  d_->beside = std::make_unique<FileBeside>(path);
+  if (d_->beside->path().isEmpty()) return;
   lxw_workbook_options opt{};
   opt.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
-  d_->wb = a.workbookNew(QFile::encodeName(path).constData(), &opt);
-  d_->path = path;
+  d_->path = d_->beside->path();
+  d_->wb = a.workbookNew(QFile::encodeName(d_->path).constData(), &opt);
 }
 
 XlsxWriter::~XlsxWriter() {
@@ -431,7 +436,7 @@ bool XlsxWriter::close() {
   d_->wb = nullptr;
   if (rc != LXW_NO_ERROR || d_->failed) return false;
   const std::map<int, SheetDigits> inexact = d_->inexactSheets();
-  return inexact.empty() || rewriteDigits(d_->path, inexact);
+  return (inexact.empty() || rewriteDigits(d_->path, inexact)) && d_->beside->replace();
 }
 
 }  // namespace platform

@@ -14,8 +14,9 @@ namespace platform {
 
 class XlsxWriter {
  public:
-  // Starts a workbook at `path`; `constantMemory` streams rows (written in order) and
-  // stores text inline instead of in a shared table.
+  // Starts a workbook for `path`, written beside the file there and put in its place by
+  // close() once whole; `constantMemory` streams rows (written in order) and stores text
+  // inline instead of in a shared table.
   XlsxWriter(const QString& path, bool constantMemory);
   ~XlsxWriter();
   XlsxWriter(const XlsxWriter&) = delete;

@@ -2,12 +2,12 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/autostart.h"
 #include "platform/globals.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/save_target.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -38,11 +38,9 @@ Restore restoreDefaultSettings(const QString& profile) {
   const platform::WriteLock lock(profile);
   if (!lock.acquired()) return Restore::CannotOpen;
   // Written beside the old file and put in its place only when complete.
-  QSaveFile f(profile);
-  if (!f.open(QIODevice::WriteOnly)) return Restore::CannotOpen;
-  if (!f.setPermissions(platform::ownerOnlyPermissions(profile))) return Restore::WriteFailed;
-  const QByteArray bytes = platform::defaultSettingsText().toUtf8();
-  if (f.write(bytes) != bytes.size() || !f.commit()) return Restore::WriteFailed;
+  platform::SaveFile f(profile, platform::SaveBits::OwnerOnly);
+  if (!f.isOpen()) return Restore::CannotOpen;
+  if (!f.write(platform::defaultSettingsText().toUtf8()) || !f.commit()) return Restore::WriteFailed;
   return Restore::Done;
 }
 

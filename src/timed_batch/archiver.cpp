@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/paths.h"
+#include "platform/save_target.h"
 #include "platform/services.h"
 
 namespace timed_batch {
@@ -159,8 +159,8 @@ bool slistf(const QString& lsPath, const QStringList& paths, Notices* told) {
   if (paths.isEmpty()) return false;
   QByteArray bytes;
   for (const QString& p : paths) bytes += p.toUtf8() + '\n';
-  QSaveFile out(listFilePath(lsPath));
-  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+  platform::SaveFile out(listFilePath(lsPath));
+  if (!out.write(bytes) || !out.commit()) {
     if (told) told->append({QString(), QStringLiteral("sa")});
     return false;
   }

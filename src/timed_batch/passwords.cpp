@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "platform/save_target.h"
 #include "platform/write_lock.h"
 
 namespace timed_batch {
@@ -97,15 +97,8 @@ StoredPassword readPasswordFile(const QString& path, const QByteArray& key) {
 bool writePasswordFile(const QString& path, const QString& password, const QByteArray& key) {
   const platform::WriteLock lock(path);
   if (!lock.acquired()) return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  const QByteArray bytes = uf_pub_encrypt(passwordBytes(password), key);
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  platform::SaveFile file(path, platform::SaveBits::OwnerOnly);
+  return file.write(uf_pub_encrypt(passwordBytes(password), key)) && file.commit();
 }
 
 }  // namespace timed_batch

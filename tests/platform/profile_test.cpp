@@ -3,9 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "harness.h"
 #include "lock_holder.h"
@@ -206,6 +210,75 @@ TEST(Profile, AnotherUsersLockInASharedFolderIsNeverWrittenOver) {
     ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u) << c.file;
   }
+}
+
+// The lock belongs to the file the save writes: a copy that reaches the settings through a
+// link waits for one that holds the lock of the file itself.
+TEST(Profile, CopiesThatReachTheFileByOtherPathsShareItsLock) {
+  QTemporaryDir dir;
+  const QString ini = writeFile(dir, "[other]\r\ngjsj=22:30\r\n");
+  const QString link = dir.filePath("elsewhere/tavo.ini");
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
+  ASSERT_EQ(::symlink(QFile::encodeName(ini).constData(), QFile::encodeName(link).constData()), 0);
+  harness::LockHolder other(ini);
+  ASSERT_TRUE(other.holding());
+  expectTheWriteWaitsFor(other, link);
+}
+
+// What stands at the lock's name and is not a regular file locks nothing: the write fails
+// at once and changes nothing. It never waits on a FIFO for a writer, nor makes the file
+// a link names.
+TEST(Profile, ALockThatIsNoFileFailsTheWriteAtOnce) {
+  RUN_WHERE_FILE_MODES_BIND();
+  struct Case {
+    const char* what;
+    std::function<bool(const QByteArray& lock, const QByteArray& elsewhere)> make;
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO", [](const QByteArray& lock, const QByteArray&) { return ::mkfifo(lock.constData(), 0644) == 0; }},
+      {"a FIFO this user may only read",
+       [](const QByteArray& lock, const QByteArray&) { return ::mkfifo(lock.constData(), 0444) == 0; }},
+      {"a link to nothing",
+       [](const QByteArray& lock, const QByteArray& elsewhere) {
+         return ::symlink(elsewhere.constData(), lock.constData()) == 0;
+       }},
+      {"a folder", [](const QByteArray& lock, const QByteArray&) { return ::mkdir(lock.constData(), 0755) == 0; }},
+  };
+  const QByteArray before = "[other]\r\ngjsj=22:30\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString ini = writeFile(dir, before);
+    const QByteArray elsewhere = QFile::encodeName(dir.filePath("made"));
+    ASSERT_TRUE(c.make(QFile::encodeName(ini + ".lock"), elsewhere));
+    const qint64 start = harness::clock().ticks();
+    EXPECT_FALSE(SetProfileString(ini, "other", "gjsj", "01:00"));
+    EXPECT_EQ(harness::clock().ticks() - start, 0);
+    EXPECT_EQ(readFile(ini), before);
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(elsewhere)));
+  }
+}
+
+// A settings file that is there but cannot be read is no empty one: the next write fails
+// and leaves it, instead of replacing it with a file of one key.
+TEST(Profile, AFileThatCannotBeReadIsNeverReplacedByOneKey) {
+  RUN_WHERE_FILE_MODES_BIND();
+  QTemporaryDir dir;
+  const QByteArray before = "[ODBC]\r\nDSN_Name=tavo\r\n";
+  const QString ini = writeFile(dir, before);
+  ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0200), 0);
+  IniDocument doc;
+  EXPECT_FALSE(doc.load(ini)) << "a file this user may not read";
+  EXPECT_FALSE(SetProfileString(ini, "other", "gjsj", "01:00"));
+  ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0600), 0);
+  EXPECT_EQ(readFile(ini), before);
+
+  const QString loop = dir.filePath("loop.ini");
+  ASSERT_EQ(::symlink("again.ini", QFile::encodeName(loop).constData()), 0);
+  ASSERT_EQ(::symlink("loop.ini", QFile::encodeName(dir.filePath("again.ini")).constData()), 0);
+  EXPECT_FALSE(doc.load(loop)) << "links in a loop";
+  EXPECT_FALSE(SetProfileString(loop, "other", "gjsj", "01:00"));
+  EXPECT_EQ(QFileInfo(loop).symLinkTarget(), dir.filePath("again.ini"));
 }
 
 // Another copy of the program saving the settings puts a new file in place by a rename:

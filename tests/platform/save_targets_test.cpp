@@ -13,6 +13,7 @@
 #include "harness.h"
 #include "platform/autostart.h"
 #include "platform/datawindow.h"
+#include "platform/netdrive.h"
 #include "platform/odbc_source.h"
 #include "platform/profile.h"
 #include "platform/workbook.h"
@@ -94,10 +95,10 @@ const std::vector<SaveWriter>& gridSaves() {
   return writers;
 }
 
-}  // namespace
-
-TEST(SaveTargets, EverySaveKeepsTheLinkAndTheMode) {
-  std::vector<SaveWriter> writers = gridSaves();
+// Every other save of the runtime layer: the settings file, the data source entry, the
+// autostart entry, the network drives' record and the workbook writer on its own.
+std::vector<SaveWriter> programSaves() {
+  std::vector<SaveWriter> writers;
   writers.push_back({"workbook writer, 17 digits", inFolder("writer.xlsx"),
                      [](const QString& p) {
                        XlsxWriter w(p, false);
@@ -107,9 +108,11 @@ TEST(SaveTargets, EverySaveKeepsTheLinkAndTheMode) {
                        return w.ok() && w.close();
                      },
                      holdsExactNumber});
-  writers.push_back({"settings", inFolder("tavo.ini"),
-                     [](const QString& p) { return SetProfileString(p, "ODBC", "DSN_Name", "saved"); },
-                     [](const QString& p) { return ProfileString(p, "ODBC", "DSN_Name", "") == "saved"; }});
+  SaveWriter settings{"settings", inFolder("tavo.ini"),
+                      [](const QString& p) { return SetProfileString(p, "ODBC", "DSN_Name", "saved"); },
+                      [](const QString& p) { return ProfileString(p, "ODBC", "DSN_Name", "") == "saved"; }};
+  settings.ownerOnly = true;
+  writers.push_back(settings);
   writers.push_back({"data source", inFolder("odbc.ini"),
                      [](const QString& p) {
                        const OdbcIniScope scope(p);
@@ -117,13 +120,47 @@ TEST(SaveTargets, EverySaveKeepsTheLinkAndTheMode) {
                      },
                      [](const QString& p) {
                        return ProfileString(p, "saved", "Database", "") == "/data/tavo.db" &&
-                              ProfileString(p, "saved", "Driver", "") == kOdbcDriver;
+                              ProfileString(p, "saved", "Driver", "") == kOdbcDriver &&
+                              ProfileString(p, "other", "Driver", "") == "PostgreSQL";
                      },
                      "[other]\nDriver=PostgreSQL\n"});
   writers.push_back({"autostart entry", [](const QString&) { return autostartEntryPath("qmr_closem"); },
                      [](const QString&) { return setAutostart("qmr_closem", "/opt/tavo/tavo"); },
                      [](const QString& p) { return harness::readFile(p).contains("\nExec=/opt/tavo/tavo\n"); }});
+  writers.push_back({"network drives' record", inFolder("netdrive-links"),
+                     [](const QString& p) {
+                       static const QTemporaryDir links;
+                       const QByteArray link = QFile::encodeName(links.filePath("drive"));
+                       if (!QFileInfo::exists(links.filePath("drive"))) (void)::symlink("/nowhere", link.constData());
+                       return gvfs::recordLink({"/proc", "/nowhere", QFile::encodeName(p)}, link);
+                     },
+                     [](const QString& p) { return harness::readFile(p).endsWith("/drive\n"); }});
+  return writers;
+}
+
+}  // namespace
+
+TEST(SaveTargets, EverySaveKeepsTheLinkAndTheMode) {
+  std::vector<SaveWriter> writers = gridSaves();
+  for (const SaveWriter& w : programSaves()) writers.push_back(w);
   harness::expectSavesKeepLinksAndModes(writers);
+  harness::expectSavesRefuseWhatIsNoFile(writers);
+}
+
+TEST(SaveTargets, EverySaveKeepsTheGroupAndTheAcl) {
+  std::vector<SaveWriter> writers = gridSaves();
+  for (const SaveWriter& w : programSaves()) writers.push_back(w);
+  QString unchecked;
+  harness::expectSavesKeepGroupAndAcl(writers, &unchecked);
+  if (!unchecked.isEmpty()) GTEST_SKIP() << unchecked.toStdString();
+}
+
+TEST(SaveTargets, ASaveWhoseBytesDoNotFitFailsAndKeepsTheOldFile) {
+  std::vector<SaveWriter> writers = gridSaves();
+  for (const SaveWriter& w : programSaves()) writers.push_back(w);
+  QString unchecked;
+  harness::expectSavesFailWholeWhenBytesDoNotFit(writers, &unchecked);
+  if (!unchecked.isEmpty()) GTEST_SKIP() << unchecked.toStdString();
 }
 
 TEST(SaveTargets, AGridSaveThroughALinkToNothingMakesTheFileOrFails) {

@@ -8,12 +8,23 @@
 #include "save_cases.h"
 #include "shell/w_config.h"
 
+namespace {
+const std::vector<harness::SaveWriter> kRestore = {
+    {"settings restore", [](const QString& dir) { return dir + "/tavo.ini"; },
+     [](const QString& path) { return shell::restoreDefaultSettings(path) == shell::Restore::Done; },
+     [](const QString& path) { return harness::readFile(path) == platform::defaultSettingsText().toUtf8(); },
+     "old", true},
+};
+}  // namespace
+
 TEST(SaveTargets, TheSettingsRestoreKeepsTheLinkAndTheMode) {
-  harness::expectSavesKeepLinksAndModes({
-      {"settings restore", [](const QString& dir) { return dir + "/tavo.ini"; },
-       [](const QString& path) { return shell::restoreDefaultSettings(path) == shell::Restore::Done; },
-       [](const QString& path) {
-         return harness::readFile(path) == platform::defaultSettingsText().toUtf8();
-       }},
-  });
+  harness::expectSavesKeepLinksAndModes(kRestore);
+  harness::expectSavesRefuseWhatIsNoFile(kRestore);
+}
+
+TEST(SaveTargets, TheSettingsRestoreKeepsTheGroupAndFailsWholeWhenItsBytesDoNotFit) {
+  QString unchecked;
+  harness::expectSavesKeepGroupAndAcl(kRestore, &unchecked);
+  harness::expectSavesFailWholeWhenBytesDoNotFit(kRestore, &unchecked);
+  if (!unchecked.isEmpty()) GTEST_SKIP() << unchecked.toStdString();
 }

@@ -1,17 +1,27 @@
 #pragma once
 // The cases every save that replaces a file passes, run over a table of writers: the path
-// the user or the program saves to may be a symbolic link to the file meant, and the file
-// may be one its owner narrowed.
+// the user or the program saves to may be a symbolic link to the file meant, or something
+// that is no file; the file may be one its owner narrowed, gave a group or an ACL; the
+// disk may be full or a size limit in force. A save lands whole or fails with the old file
+// as it was.
 
 #include <grp.h>
+#include <sched.h>
+#include <signal.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -28,7 +38,12 @@ struct SaveWriter {
   std::function<bool(const QString& path)> wrote;
   // What the file holds before the save.
   QByteArray old = "old";
+  // A file that may hold a password keeps only its owner's read and write bits.
+  bool ownerOnly = false;
 };
+
+// The bits a save leaves on a file that had `bits`.
+inline int keptBits(const SaveWriter& w, int bits) { return w.ownerOnly ? bits & 0600 : bits; }
 
 // The permission bits of what `path` names (links followed); -1 when nothing is there.
 inline int modeOf(const QString& path) {
@@ -51,9 +66,22 @@ inline QString linkText(const QString& path) {
   return n < 0 ? QStringLiteral("<no link>") : QFile::decodeName(QByteArray(buf, n));
 }
 
+// Everything in a folder, hidden names included, by name.
+inline QStringList entriesOf(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                QDir::Name);
+}
+// What a folder holds, less the lock files a save may leave beside the file it writes.
+inline QStringList entriesButLocks(const QString& folder) {
+  QStringList all = entriesOf(folder);
+  all.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".lock")); });
+  return all;
+}
+
 // (a) The path is a link (relative) to a link (absolute) to a file in another folder: both
 // links stay, the file holds the new content and keeps its mode, nothing is left beside it.
-// (b) The path is a file of mode 0600: it still is, with the new content.
+// (b) The path is a file: it keeps its mode, with the new content. The modes differ from
+// the 0600 a file written beside the old one starts with, so a save that forgot them shows.
 inline void expectSavesKeepLinksAndModes(const std::vector<SaveWriter>& writers) {
   for (const SaveWriter& w : writers) {
     SCOPED_TRACE(w.name);
@@ -63,7 +91,7 @@ inline void expectSavesKeepLinksAndModes(const std::vector<SaveWriter>& writers)
       const QString real = dir.filePath("elsewhere/" + QFileInfo(chosen).fileName());
       const QString hop = dir.filePath("hop");
       writeFile(real, w.old);
-      ASSERT_TRUE(setMode(real, 0600));
+      ASSERT_TRUE(setMode(real, 0640));
       ASSERT_TRUE(QDir().mkpath(QFileInfo(chosen).path()));
       const QString toHop = QDir(QFileInfo(chosen).path()).relativeFilePath(hop);
       ASSERT_TRUE(makeLink(real, hop) && makeLink(toHop, chosen));
@@ -72,30 +100,24 @@ inline void expectSavesKeepLinksAndModes(const std::vector<SaveWriter>& writers)
       EXPECT_EQ(linkText(hop), real);
       EXPECT_NE(readFile(real), w.old);
       EXPECT_TRUE(w.wrote(real));
-      EXPECT_EQ(modeOf(real), 0600);
-      EXPECT_EQ(QDir(dir.filePath("elsewhere")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                QStringList{QFileInfo(real).fileName()});
+      EXPECT_EQ(modeOf(real), keptBits(w, 0640));
+      EXPECT_EQ(entriesButLocks(dir.filePath("elsewhere")), QStringList{QFileInfo(real).fileName()});
       QFile::remove(chosen);
     }
     {
       QTemporaryDir dir;
       const QString chosen = w.where(dir.path());
       writeFile(chosen, w.old);
-      ASSERT_TRUE(setMode(chosen, 0600));
-      EXPECT_TRUE(w.save(chosen)) << "over a file of mode 0600";
+      ASSERT_TRUE(setMode(chosen, 0604));
+      EXPECT_TRUE(w.save(chosen)) << "over a file of mode 0604";
       EXPECT_EQ(linkText(chosen), "<no link>");
       EXPECT_TRUE(w.wrote(chosen));
-      EXPECT_EQ(modeOf(chosen), 0600);
+      EXPECT_EQ(modeOf(chosen), keptBits(w, 0604));
       QFile::remove(chosen);
     }
   }
 }
 
-// Everything in a folder, hidden names included, by name.
-inline QStringList entriesOf(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                                QDir::Name);
-}
 
 // For saves to a path the user chose. A link to a file not there yet: the file is made
 // where the link points. A link into a folder that does not exist, or links in a loop:
@@ -163,7 +185,7 @@ inline bool expectSavesKeepBitsAndGroup(const std::vector<SaveWriter>& writers) 
     const QString path = w.where(dir.path());
     EXPECT_TRUE(w.save(path));
     EXPECT_EQ(modeOf(path), int(0666 & ~mask)) << "a new file";
-    for (const int bits : {0600, 0640, 0664, 0604, 0755}) {
+    for (const int bits : {0600, 0640, 0664, 0604, 0755, 0444}) {
       EXPECT_TRUE(setMode(path, bits));
       EXPECT_TRUE(w.save(path)) << std::oct << bits;
       EXPECT_EQ(modeOf(path), bits);
@@ -176,6 +198,194 @@ inline bool expectSavesKeepBitsAndGroup(const std::vector<SaveWriter>& writers) 
     EXPECT_EQ(modeOf(path), 0640);
   }
   return group != 0;
+}
+
+
+// For every save. Links in a loop, a folder, a FIFO, a link to a FIFO, and (as root) a
+// character device standing at the path: the save fails at once and leaves what stands
+// there as it was, with nothing beside it.
+inline void expectSavesRefuseWhatIsNoFile(const std::vector<SaveWriter>& writers) {
+  for (const SaveWriter& w : writers) {
+    SCOPED_TRACE(w.name);
+    QTemporaryDir dir;
+    const QString chosen = w.where(dir.path());
+    const QString folder = QFileInfo(chosen).path();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray at = QFile::encodeName(chosen);
+    const QString other = dir.filePath("other");
+
+    ASSERT_TRUE(makeLink("loop", chosen) && makeLink(QFileInfo(chosen).fileName(), folder + "/loop"));
+    QStringList before = entriesButLocks(folder);
+    EXPECT_FALSE(w.save(chosen)) << "links in a loop";
+    EXPECT_EQ(linkText(chosen), "loop");
+    EXPECT_EQ(entriesButLocks(folder), before);
+    ASSERT_TRUE(QFile::remove(chosen) && QFile::remove(folder + "/loop"));
+
+    struct Node {
+      const char* what;
+      std::function<bool()> make;
+      mode_t type;
+    };
+    const std::vector<Node> nodes = {
+        {"a folder", [&] { return ::mkdir(at.constData(), 0755) == 0; }, S_IFDIR},
+        {"a FIFO", [&] { return ::mkfifo(at.constData(), 0644) == 0; }, S_IFIFO},
+        {"a link to a FIFO",
+         [&] { return ::mkfifo(QFile::encodeName(other).constData(), 0644) == 0 && makeLink(other, chosen); },
+         S_IFIFO},
+        {"a character device",
+         [&] { return ::geteuid() == 0 && ::mknod(at.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+         S_IFCHR},
+    };
+    for (const Node& node : nodes) {
+      SCOPED_TRACE(node.what);
+      if (!node.make()) {
+        // Only root makes a device node.
+        EXPECT_EQ(node.type, mode_t(S_IFCHR)) << "cannot make " << node.what;
+        continue;
+      }
+      before = entriesButLocks(folder);
+      EXPECT_FALSE(w.save(chosen));
+      struct stat st;
+      ASSERT_EQ(::stat(at.constData(), &st), 0);
+      EXPECT_EQ(st.st_mode & S_IFMT, node.type);
+      EXPECT_EQ(entriesButLocks(folder), before);
+      ::rmdir(at.constData());
+      ::unlink(at.constData());
+      ::unlink(QFile::encodeName(other).constData());
+    }
+  }
+}
+
+// An access ACL as the kernel keeps it (version 2, then tag, permissions and id of each
+// entry, sorted): the owner rw, the account 1 rw, the owning group r, the group 8 r, the
+// mask rw, others nothing. `ls` shows it as 0660.
+inline QByteArray namedEntriesAcl() {
+  struct Entry {
+    quint16 tag, perm;
+    quint32 id;
+  };
+  const Entry entries[] = {{0x01, 6, quint32(-1)}, {0x02, 6, 1}, {0x04, 4, quint32(-1)},
+                           {0x08, 4, 8},           {0x10, 6, quint32(-1)}, {0x20, 0, quint32(-1)}};
+  QByteArray acl;
+  const quint32 version = 2;
+  acl.append(reinterpret_cast<const char*>(&version), 4);
+  for (const Entry& e : entries) {
+    acl.append(reinterpret_cast<const char*>(&e.tag), 2);
+    acl.append(reinterpret_cast<const char*>(&e.perm), 2);
+    acl.append(reinterpret_cast<const char*>(&e.id), 4);
+  }
+  return acl;
+}
+
+inline QByteArray accessAclOf(const QString& path) {
+  char buf[1024];
+  const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), "system.posix_acl_access", buf, sizeof buf);
+  return n < 0 ? QByteArray() : QByteArray(buf, n);
+}
+
+// For every save. The file's group stays where the user may give it; its access ACL stays
+// whole, and its group bits stay those of the ACL's mask (a file that may hold a password
+// keeps neither named entries nor group bits). Says in `unchecked` why something went
+// unchecked.
+inline void expectSavesKeepGroupAndAcl(const std::vector<SaveWriter>& writers, QString* unchecked) {
+  const gid_t group = anotherGroup();
+  if (group == 0) *unchecked = QStringLiteral("no second group to give a file: the group was not checked");
+  for (const SaveWriter& w : writers) {
+    SCOPED_TRACE(w.name);
+    QTemporaryDir dir;
+    const QString path = w.where(dir.path());
+    writeFile(path, w.old);
+    ASSERT_TRUE(setMode(path, 0640));
+    if (group != 0) {
+      EXPECT_EQ(::chown(QFile::encodeName(path).constData(), uid_t(-1), group), 0);
+      EXPECT_TRUE(w.save(path));
+      EXPECT_EQ(groupOf(path), group);
+      EXPECT_EQ(modeOf(path), keptBits(w, 0640));
+    }
+    const QByteArray acl = namedEntriesAcl();
+    if (::setxattr(QFile::encodeName(path).constData(), "system.posix_acl_access", acl.constData(),
+                   size_t(acl.size()), 0) != 0) {
+      *unchecked = QStringLiteral("the file system of the temporary folder takes no ACL: the ACL was not checked");
+      continue;
+    }
+    ASSERT_EQ(modeOf(path), 0660);
+    const QByteArray set = accessAclOf(path);
+    EXPECT_TRUE(w.save(path));
+    EXPECT_TRUE(w.wrote(path));
+    if (w.ownerOnly) {
+      EXPECT_EQ(accessAclOf(path), QByteArray());
+      EXPECT_EQ(modeOf(path), 0600);
+    } else {
+      EXPECT_EQ(accessAclOf(path), set);
+      EXPECT_EQ(modeOf(path), 0660);
+    }
+  }
+}
+
+// The test process's own mount namespace, so that a file system mounted for a test is
+// seen by this process alone and goes with it. False where it cannot be had (not root).
+inline bool privateMounts() {
+  static const bool had = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  return had;
+}
+
+// For every save. It cannot write all its bytes: the file system is full (a small tmpfs
+// over the save's folder, as root), or a file size limit stops it. The save fails, the old
+// file keeps every byte, and nothing is left beside it. Says in `unchecked` why the full
+// file system went unchecked.
+inline void expectSavesFailWholeWhenBytesDoNotFit(const std::vector<SaveWriter>& writers,
+                                                  QString* unchecked) {
+  const auto expectFailsWhole = [](const SaveWriter& w, const QString& path) {
+    const QString folder = QFileInfo(path).path();
+    const QStringList before = entriesButLocks(folder);
+    EXPECT_FALSE(w.save(path));
+    EXPECT_EQ(readFile(path), w.old);
+    EXPECT_EQ(entriesButLocks(folder), before);
+  };
+  for (const SaveWriter& w : writers) {
+    SCOPED_TRACE(w.name);
+    QTemporaryDir dir;
+    const QString path = w.where(dir.path());
+    writeFile(path, w.old);
+    // Root too is bound by the limit; the program ignores the signal that would end it.
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    struct rlimit tight = limit;
+    tight.rlim_cur = 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    {
+      SCOPED_TRACE("under a file size limit");
+      expectFailsWhole(w, path);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, oldHandler);
+  }
+  if (!privateMounts()) {
+    *unchecked = QStringLiteral(
+        "a full file system is made as root only (a small tmpfs in the test's own mount namespace): not checked");
+    return;
+  }
+  for (const SaveWriter& w : writers) {
+    SCOPED_TRACE(w.name);
+    SCOPED_TRACE("on a full file system");
+    QTemporaryDir dir;
+    const QString path = w.where(dir.path());
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(folder)));
+    ASSERT_EQ(::mount("tavo-test", folder.constData(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+    writeFile(path, w.old);
+    {
+      // Filled to the last block, as a disk that has no room left.
+      QFile filler(QFile::decodeName(folder) + "/filler");
+      ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+      const QByteArray block(4096, 'f');
+      while (filler.write(block) == block.size()) {}
+    }
+    expectFailsWhole(w, path);
+    EXPECT_EQ(::umount2(folder.constData(), MNT_DETACH), 0);
+  }
 }
 
 }  // namespace harness

@@ -12,18 +12,33 @@
 
 using namespace timed_batch;
 
-TEST(SaveTargets, PasswordAndListFilesKeepTheLinkAndTheMode) {
+namespace {
+std::vector<harness::SaveWriter> timedBatchSaves() {
   const auto password = [](const char* name, const QByteArray& key) {
     return harness::SaveWriter{
         name, [name](const QString& dir) { return dir + "/" + name; },
         [key](const QString& path) { return writePasswordFile(path, QStringLiteral("密码"), key); },
-        [key](const QString& path) { return readPasswordFile(path, key).password == QStringLiteral("密码"); }};
+        [key](const QString& path) { return readPasswordFile(path, key).password == QStringLiteral("密码"); },
+        "old", true};
   };
-  harness::expectSavesKeepLinksAndModes({
+  return {
       password("mima1.gig", kArchiveKey),
       password("mima2.gig", kShareKey),
       {"list file", [](const QString& dir) { return listFilePath(dir); },
        [](const QString& path) { return slistf(QFileInfo(path).path(), {"/d/a.txt", "/d/中文.txt"}); },
        [](const QString& path) { return harness::readFile(path) == "/d/a.txt\n/d/中文.txt\n"; }},
-  });
+  };
+}
+}  // namespace
+
+TEST(SaveTargets, PasswordAndListFilesKeepTheLinkAndTheMode) {
+  harness::expectSavesKeepLinksAndModes(timedBatchSaves());
+  harness::expectSavesRefuseWhatIsNoFile(timedBatchSaves());
+}
+
+TEST(SaveTargets, PasswordAndListFilesKeepTheGroupAndFailWholeWhenTheirBytesDoNotFit) {
+  QString unchecked;
+  harness::expectSavesKeepGroupAndAcl(timedBatchSaves(), &unchecked);
+  harness::expectSavesFailWholeWhenBytesDoNotFit(timedBatchSaves(), &unchecked);
+  if (!unchecked.isEmpty()) GTEST_SKIP() << unchecked.toStdString();
 }

@@ -1,0 +1,2 @@
+#include <QSaveFile>
+QSaveFile* allowedHere;

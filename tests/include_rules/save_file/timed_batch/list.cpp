@@ -1,0 +1,4 @@
+void write() {
+  QSaveFile out(path);  // a plain save file
+  MyQSaveFileLike other;
+}
