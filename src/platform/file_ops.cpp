@@ -291,6 +291,19 @@ bool moveFile(const QByteArray& src, const QByteArray& dst, std::optional<FileId
   return true;
 }
 
+bool openRegularFile(const QByteArray& path, QFile& file) {
+  const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    errno = EINVAL;
+    return false;
+  }
+  return true;
+}
+
 bool isRemovableFile(const QByteArray& path) {
   struct stat st;
   return ::lstat(path.constData(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));

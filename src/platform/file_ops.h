@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <compare>
@@ -52,6 +53,11 @@ bool copyFile(const QByteArray& src, const QByteArray& dst, bool replace,
 // when the source cannot be).
 bool moveFile(const QByteArray& src, const QByteArray& dst,
               std::optional<FileId>* written = nullptr);
+
+// Opens the regular file at `path` (links followed) to read into `file`, never waiting:
+// opening a FIFO for reading would wait for a writer for good. False with errno set when
+// nothing was opened; EINVAL for what is no regular file.
+bool openRegularFile(const QByteArray& path, QFile& file);
 
 // What a delete of a listed file may remove: a regular file, or a link (which goes
 // itself, never its target); never a folder, a FIFO or a device.

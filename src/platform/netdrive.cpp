@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,16 +109,8 @@ struct Entry {
 // bytes fit.
 std::vector<Entry> readRecord(const Roots& roots) {
   std::vector<Entry> out;
-  // Not blocking, and only a regular file: a FIFO there would wait for a writer for good.
-  const int fd = ::open(roots.record.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return out;
-  struct stat st;
   QFile file;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return out;
-  }
+  if (!openRegularFile(roots.record, file)) return out;
   for (const QByteArray& line : file.readAll().split('\n')) {
     const QList<QByteArray> parts = line.split(' ');
     if (parts.size() != 4) continue;

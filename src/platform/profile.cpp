@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <cerrno>
 
+#include "platform/file_ops.h"
 #include "platform/save_target.h"
 #include "platform/text.h"
 #include "platform/write_lock.h"
@@ -68,18 +69,10 @@ bool writableOnOneLine(const QString& section, const QString& key, const QString
 bool IniDocument::load(const QString& path) {
   lines_.clear();
   // Only the open tells whether there is no file: asked before it, Qt's "exists" can say
-  // no while another copy of the program renames its new file into place.
-  // Not blocking: a FIFO at the path would wait for a writer for good. Only a regular
+  // no while another copy of the program renames its new file into place. Only a regular
   // file is a settings file.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
-  struct stat st;
   QFile f;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return false;
-  }
+  if (!openRegularFile(QFile::encodeName(path), f)) return errno == ENOENT || errno == ENOTDIR;
   setText(decodeText(f.readAll()));
   return f.error() == QFileDevice::NoError;
 }

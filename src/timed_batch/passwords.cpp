@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "platform/file_ops.h"
 #include "platform/save_target.h"
 #include "platform/write_lock.h"
 
@@ -73,17 +74,11 @@ StoredPassword readPasswordFile(const QString& path, const QByteArray& key) {
   StoredPassword stored;
   // Opened without waiting, and read only when it is a regular file: opening a FIFO for
   // reading would wait for a writer, and the window that asks would never open.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    stored.exists = errno != ENOENT && errno != ENOTDIR;
-    return stored;
-  }
-  struct stat st;
   QFile file;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return stored;  // what is not a file holds no saved password
+  if (!platform::openRegularFile(QFile::encodeName(path), file)) {
+    // A file that cannot be read is there; what is no file holds no saved password.
+    stored.exists = errno != ENOENT && errno != ENOTDIR && errno != EINVAL;
+    return stored;
   }
   stored.exists = true;
   // A password file is a few bytes; a huge file at that name is not one.

@@ -2,8 +2,6 @@
 // group.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -24,13 +22,7 @@ bool saveList(const QString& path) {
 }
 
 const std::vector<harness::SaveWriter> kListSave = {
-    {"list", [](const QString& dir) { return dir + "/list.txt"; },
-     [](const QString& path) {
-       platform::DataWindow dw;
-       dw.setDataObject("t", {{"filey", platform::ColumnType::String, "y", 100}});
-       dw.ImportString("a\n中文\n");
-       return common::writeColumnLines(dw, "filey", path) == common::LinesWritten::Ok;
-     },
+    {"list", [](const QString& dir) { return dir + "/list.txt"; }, saveList,
      [](const QString& path) { return harness::readFile(path) == "a\r\n中文\r\n"; }},
 };
 }  // namespace
@@ -64,15 +56,10 @@ TEST(SaveTargets, TheListSaveRewritesInPlaceInAFolderThatTakesNoFile) {
   EXPECT_EQ(harness::readFile(path), "a\r\n中文\r\n");
 
   harness::writeFile(path, "old\r\n");
-  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limit;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-  struct rlimit tight = limit;
-  tight.rlim_cur = 4;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
-  EXPECT_FALSE(saveList(path));
-  ::setrlimit(RLIMIT_FSIZE, &limit);
-  ::signal(SIGXFSZ, oldHandler);
+  {
+    const harness::FileSizeLimit limit(4);
+    EXPECT_FALSE(saveList(path));
+  }
   EXPECT_EQ(harness::readFile(path), "old\r\n");
   EXPECT_EQ(harness::entriesOf(folder), QStringList{"list.txt"});
   ::chmod(QFile::encodeName(folder).constData(), 0755);

@@ -330,6 +330,28 @@ inline bool privateMounts() {
   return had;
 }
 
+// A file size limit on this process while it lives (root too is bound by one), with the
+// signal that would end the process ignored, as the program ignores it.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : handler_(::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    struct rlimit tight = old_;
+    tight.rlim_cur = bytes;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  sighandler_t handler_;
+  struct rlimit old_{};
+};
+
 // For every save. It cannot write all its bytes: the file system is full (a small tmpfs
 // over the save's folder, as root), or a file size limit stops it. The save fails, the old
 // file keeps every byte, and nothing is left beside it. Says in `unchecked` why the full
@@ -348,19 +370,9 @@ inline void expectSavesFailWholeWhenBytesDoNotFit(const std::vector<SaveWriter>&
     QTemporaryDir dir;
     const QString path = w.where(dir.path());
     writeFile(path, w.old);
-    // Root too is bound by the limit; the program ignores the signal that would end it.
-    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    struct rlimit tight = limit;
-    tight.rlim_cur = 1;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
-    {
-      SCOPED_TRACE("under a file size limit");
-      expectFailsWhole(w, path);
-    }
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::signal(SIGXFSZ, oldHandler);
+    const FileSizeLimit limit(1);
+    SCOPED_TRACE("under a file size limit");
+    expectFailsWhole(w, path);
   }
   if (!privateMounts()) {
     *unchecked = QStringLiteral(
