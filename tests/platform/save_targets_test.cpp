@@ -138,26 +138,29 @@ std::vector<SaveWriter> programSaves() {
   return writers;
 }
 
+std::vector<SaveWriter> everySave() {
+  std::vector<SaveWriter> writers = gridSaves();
+  for (const SaveWriter& w : programSaves()) writers.push_back(w);
+  return writers;
+}
+
 }  // namespace
 
 TEST(SaveTargets, EverySaveKeepsTheLinkAndTheMode) {
-  std::vector<SaveWriter> writers = gridSaves();
-  for (const SaveWriter& w : programSaves()) writers.push_back(w);
+  const std::vector<SaveWriter> writers = everySave();
   harness::expectSavesKeepLinksAndModes(writers);
   harness::expectSavesRefuseWhatIsNoFile(writers);
 }
 
 TEST(SaveTargets, EverySaveKeepsTheGroupAndTheAcl) {
-  std::vector<SaveWriter> writers = gridSaves();
-  for (const SaveWriter& w : programSaves()) writers.push_back(w);
+  const std::vector<SaveWriter> writers = everySave();
   QString unchecked;
   harness::expectSavesKeepGroupAndAcl(writers, &unchecked);
   if (!unchecked.isEmpty()) GTEST_SKIP() << unchecked.toStdString();
 }
 
 TEST(SaveTargets, ASaveWhoseBytesDoNotFitFailsAndKeepsTheOldFile) {
-  std::vector<SaveWriter> writers = gridSaves();
-  for (const SaveWriter& w : programSaves()) writers.push_back(w);
+  const std::vector<SaveWriter> writers = everySave();
   QString unchecked;
   harness::expectSavesFailWholeWhenBytesDoNotFit(writers, &unchecked);
   if (!unchecked.isEmpty()) GTEST_SKIP() << unchecked.toStdString();
