@@ -82,8 +82,10 @@ bool execute(SQLHSTMT st, const QString& sql, const QVariantList& args, std::vec
 }
 
 bool CellReader::read(SQLHSTMT st, SQLUSMALLINT n, SQLSMALLINT cType) {
-  // A text comes with a terminating zero in the room it is given, bytes without.
-  const qsizetype terminator = cType == SQL_C_CHAR ? 1 : 0;
+  // A text comes with a terminating zero (one unit) in the room it is given, bytes without.
+  const qsizetype terminator = cType == SQL_C_CHAR    ? 1
+                               : cType == SQL_C_WCHAR ? qsizetype(sizeof(SQLWCHAR))
+                                                      : 0;
   have_ = 0;
   null_ = false;
   for (;;) {
@@ -96,11 +98,16 @@ bool CellReader::read(SQLHSTMT st, SQLUSMALLINT n, SQLSMALLINT cType) {
       null_ = true;
       return true;
     }
-    if (rc == SQL_SUCCESS) {
+    // A warning says nothing of the length (a driver may warn of something else with a
+    // value given whole): only the indicator tells a piece cut short, by no total known or
+    // by more than the room holds but for the terminator.
+    const bool cut = ind == SQL_NO_TOTAL || ind > room - terminator;
+    if (!cut) {
+      if (ind < 0) return false;  // a value without a length
       have_ += ind;
       break;
     }
-    // Cut short: the buffer is full but for the terminator.
+    // The room is full but for the terminator.
     have_ += room - terminator;
     const size_t want = ind == SQL_NO_TOTAL ? bytes_.size() * 2 : static_cast<size_t>(have_ + ind + 1);
     bytes_.resize(std::max(want, bytes_.size() * 2));

@@ -180,7 +180,16 @@ QString decodeAs(TextEncoding encoding, QByteArrayView bytes, bool* invalid) {
   // The text is made here: what decode() returns refers to the decoder, which ends with
   // the call.
   QString text = dec.decode(bytes);
-  if (invalid) *invalid = dec.hasError();
+  bool bad = dec.hasError();
+  // The UTF-16 decoder keeps a last odd byte for bytes still to come, and none come: the
+  // unit the end cuts short reads as U+FFFD, as a cut UTF-32 unit does, instead of going
+  // without a trace.
+  const bool utf16 = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
+  if (utf16 && bytes.size() % 2 != 0) {
+    text += QChar(QChar::ReplacementCharacter);
+    bad = true;
+  }
+  if (invalid) *invalid = bad;
   return text;
 }
 

@@ -381,10 +381,42 @@ int XlsxWriter::addNumberFormat(const QString& code) {
   return static_cast<int>(d_->formats.size()) - 1;
 }
 
+namespace {
+
+bool isHexDigit(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+}
+
+// A cell's text as UTF-8 for the library, with every "_xHHHH_" it holds kept as written.
+// Readers take "_xHHHH_" for the UTF-16 unit HHHH, so the "_" that begins one is written as
+// the escape of "_", "_x005F_", as spreadsheet programs do. The library itself writes each
+// control character but tab and line feed as such an escape, which begins with "_": a
+// "_xHHHH" just before a control character would run into it, so it is escaped as well
+// (before a tab or line feed that costs seven bytes and changes nothing read back).
+QByteArray keepEscapesAsWritten(const QString& text) {
+  if (!text.contains(QLatin1String("_x"))) return text.toUtf8();
+  QString out;
+  out.reserve(text.size() + 16);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && isHexDigit(text[i + 2]) &&
+        isHexDigit(text[i + 3]) && isHexDigit(text[i + 4]) && isHexDigit(text[i + 5]) &&
+        (text[i + 6] == u'_' || text[i + 6].unicode() < 0x20)) {
+      out += QLatin1String("_x005F_");
+      continue;
+    }
+    out += text[i];
+  }
+  return out.toUtf8();
+}
+
+}  // namespace
+
 void XlsxWriter::writeString(int row, int col, const QString& text) {
   SHEET_OR_RETURN;
   if (!d_->accepts(text)) return;
-  if (api().writeString(d_->sheet, row, col, text.toUtf8().constData(), nullptr) != LXW_NO_ERROR)
+  if (api().writeString(d_->sheet, row, col, keepEscapesAsWritten(text).constData(), nullptr) !=
+      LXW_NO_ERROR)
     d_->failed = true;
   d_->keepExact(row, col, std::nullopt);
 }

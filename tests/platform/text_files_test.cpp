@@ -83,6 +83,10 @@ TEST(TextFiles, MarksDecideTheEncodingAndOnlyOneMarkGoes) {
       // Units no character has (past U+10FFFF, a surrogate) and a unit cut short by the end.
       {"UTF-32 BE, invalid units", bytes("\0\0\xFE\xFF\0\x11\0\0\0\0\xD8\0\0\0\0a\0\0", 18),
        bad + bad + "a" + bad},
+      // A UTF-16 unit cut short by the end reads as U+FFFD as well.
+      {"UTF-16 LE, a unit cut short", bytes("\xFF\xFE\x2D\x4E\x61", 5), QStringLiteral("中") + bad},
+      {"UTF-16 BE, a unit cut short", bytes("\xFE\xFF\x4E\x2D\x00", 5), QStringLiteral("中") + bad},
+      {"UTF-16 LE, a mark and half a unit", bytes("\xFF\xFE\x61", 3), bad},
   };
   for (const Case& c : cases) EXPECT_EQ(decodeText(c.bytes), c.text) << c.what;
 }
@@ -131,23 +135,27 @@ TEST(TextFiles, Utf16AndUtf32WithTheirMarkReachEveryTextReader) {
 
 // A file of 4 MiB and more is decoded in rounds when its bytes allow, by the same choice as
 // a small one: UTF-16 and UTF-32 have line feed bytes inside characters, so their marks have
-// them read whole.
+// them read whole. A last unit the end cuts short reads as U+FFFD there too.
 TEST(TextFiles, ALargeFileIsDecodedByItsMarkAsASmallOne) {
   QTemporaryDir dir;
   const int lines = 60000;  // over 4 MiB in UTF-16
+  const QString padding = QStringLiteral("padding to make the file large");
   QString text;
-  for (int i = 0; i < lines; ++i) text += QStringLiteral("名%1\tpadding to make the file large\n").arg(i);
+  for (int i = 0; i < lines; ++i) text += QStringLiteral("名%1\t%2\n").arg(i).arg(padding);
   for (const Encoding& enc : kWide) {
-    SCOPED_TRACE(enc.what);
-    const QString path = dir.filePath("big.txt");
-    const QByteArray bytes = encoded(text, enc.e);
-    ASSERT_GE(bytes.size(), 4 << 20);
-    harness::writeFile(path, bytes);
-    auto dw = twoColumns();
-    EXPECT_EQ(dw->ImportFile(path), lines);
-    EXPECT_EQ(dw->GetItemString(1, "a"), QStringLiteral("名0"));
-    EXPECT_EQ(dw->GetItemString(lines, "a"), QStringLiteral("名%1").arg(lines - 1));
-    EXPECT_EQ(dw->GetItemString(lines, "b"), QStringLiteral("padding to make the file large"));
+    for (const int cut : {0, 1}) {
+      SCOPED_TRACE(std::string(enc.what) + (cut ? ", its last byte cut off" : ""));
+      const QString path = dir.filePath("big.txt");
+      const QByteArray bytes = encoded(text, enc.e).chopped(cut);
+      ASSERT_GE(bytes.size(), 4 << 20);
+      harness::writeFile(path, bytes);
+      auto dw = twoColumns();
+      EXPECT_EQ(dw->ImportFile(path), lines);
+      EXPECT_EQ(dw->GetItemString(1, "a"), QStringLiteral("名0"));
+      EXPECT_EQ(dw->GetItemString(lines, "a"), QStringLiteral("名%1").arg(lines - 1));
+      // The line feed's unit is the one cut short.
+      EXPECT_EQ(dw->GetItemString(lines, "b"), cut ? QString(padding + QChar(QChar::ReplacementCharacter)) : padding);
+    }
   }
 }
 
