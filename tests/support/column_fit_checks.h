@@ -46,11 +46,12 @@ struct Fill {
 };
 
 // Few rows and many, five digits and seven: the bar comes and goes, the numbers widen and
-// narrow again.
+// narrow again. Ten thousand rows numbered from 1 reach five digits; seven digits come from
+// the first number, on rows enough for the bar.
 inline const Fill kFills[] = {{"few, 5 digits", 3, 99997},
                               {"many, 5 digits", 10000, 1},
                               {"few, 7 digits", 3, 9999997},
-                              {"many, 7 digits", 10000, 1000000},
+                              {"many, 7 digits", 300, 1000000},
                               {"few, 5 digits again", 3, 99997}};
 
 // Fills `dw` with `fill.rows` rows, column `numbered` holding the numbers, a column with a
