@@ -77,10 +77,13 @@ std::vector<platform::ColumnDef> listColumns(CheckKeys keys, int listNumber, int
                                             int xhWidth) {
   using platform::ColumnType;
   const QString n = QString::number(listNumber);
+  // The lists are narrower than their columns at every zoom: the texts give way to the
+  // numbers and results, which stand at the grid's right edge.
   std::vector<platform::ColumnDef> cols{
-      {kMd, ColumnType::String, QStringLiteral("名单") + n, mdWidth, 255, true}};
+      {kMd, ColumnType::String, QStringLiteral("名单") + n, mdWidth, 255, true, {}, false, /*givesWay=*/true}};
   if (keys == CheckKeys::NameAndSecond)
-    cols.push_back({kZs, ColumnType::String, QStringLiteral("住所") + n, 1129, 255, true});
+    cols.push_back({kZs, ColumnType::String, QStringLiteral("住所") + n, 1129, 255, true, {}, false,
+                    /*givesWay=*/true});
   cols.push_back({kXh, ColumnType::Long, QStringLiteral("序号"), xhWidth, 0, true, {}, /*fitsNumbers=*/true});
   const bool two = keys == CheckKeys::NameAndSecond;
   cols.push_back({kJg, ColumnType::String, QStringLiteral("结果"), two ? 192 : 183, two ? 6 : 4, true,

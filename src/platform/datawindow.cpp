@@ -6,12 +6,9 @@
 #include <QHeaderView>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QScrollBar>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <optional>
 
 #include "platform/datawindow_model.h"
 #include "platform/datawindow_view.h"
@@ -167,80 +164,6 @@ void DataWindow::applyZoom() {
   view_->verticalHeader()->setDefaultSectionSize(rowPx);
   view_->verticalHeader()->setMinimumSectionSize(std::min(rowPx, 8));
   fitColumns(true);
-}
-
-int DataWindow::widestNumber(int column, const QFontMetrics& metrics) const {
-  const grid_detail::Column& cells = grid_.cells()[size_t(column - 1)];
-  const std::vector<qsizetype>& rows = grid_.shownStorageRows();
-  if (cells.type == ColumnType::Long) {
-    // Digits are alike in width: the widest number is the largest or, with its sign, the
-    // smallest.
-    std::optional<qint64> lo, hi;
-    for (qsizetype id : rows) {
-      if (cells.null[size_t(id)]) continue;
-      const qint64 v = cells.lng[size_t(id)];
-      if (!lo || v < *lo) lo = v;
-      if (!hi || v > *hi) hi = v;
-    }
-    if (!lo) return 0;
-    return std::max(metrics.horizontalAdvance(QString::number(*lo)),
-                    metrics.horizontalAdvance(QString::number(*hi)));
-  }
-  int widest = 0;
-  for (qsizetype id : rows)
-    if (!cells.null[size_t(id)]) widest = std::max(widest, metrics.horizontalAdvance(cells.textAt(id)));
-  return widest;
-}
-
-void DataWindow::fitColumns(bool all) {
-  const int n = columnCount();
-  const QFontMetrics metrics(view_->font());
-  // What a cell needs beside its text: the delegate's margin on either side and the grid line.
-  const int margins = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) +
-                      (view_->showGrid() ? 1 : 0);
-  std::vector<int> px(size_t(n), 0);
-  int total = 0, yielding = 0;
-  for (int i = 0; i < n; ++i) {
-    const ColumnDef& def = columnDef(i + 1);
-    int w = std::max(4, unitsToPxX(def.width) * zoom_ / 100);
-    for (const QString& value : def.fits) w = std::max(w, metrics.horizontalAdvance(value) + margins);
-    if (def.fitsNumbers)
-      w = std::max(widestNumber(i + 1, metrics) + margins, view_->horizontalHeader()->sectionSizeHint(i));
-    px[size_t(i)] = w;
-    total += w;
-    if (def.givesWay) yielding += w;
-  }
-  // The visible width with room for the vertical scroll bar, which may come with the rows.
-  int room = view_->maximumViewportSize().width();
-  if (view_->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
-    room -= view_->verticalScrollBar()->sizeHint().width();
-  const int over = total - room;
-  if (over > 0 && yielding > 0) {
-    for (int i = 0; i < n; ++i) {
-      if (!columnDef(i + 1).givesWay) continue;
-      const int w = px[size_t(i)];
-      const int cut = int((qint64(over) * w + yielding - 1) / yielding);
-      px[size_t(i)] = std::max(4, w - cut);
-    }
-  }
-  if (all || fitted_.size() != px.size()) fitted_.assign(px.size(), -1);
-  for (int i = 0; i < n; ++i)
-    if (px[size_t(i)] != fitted_[size_t(i)]) view_->setColumnWidth(i, px[size_t(i)]);
-  fitted_ = std::move(px);
-}
-
-void DataWindow::fitDue() {
-  if (fitPending_) return;
-  fitPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    fitPending_ = false;
-    if (redraw_) fitColumns(false);  // else SetRedraw(true) brings it up to date
-  });
-}
-
-void DataWindow::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  fitColumns(false);
 }
 
 void DataWindow::setFooter(std::function<QString(const DataWindow&)> text) {

@@ -21,7 +21,7 @@
 #include "platform/datawindow_core.h"
 #include "platform/resize.h"
 
-class QFontMetrics;
+class QFontMetricsF;
 class QLabel;
 class QTableView;
 
@@ -271,19 +271,18 @@ class DataWindow : public QWidget, public Zoomable {
   void applyZoom();
   void footerDue();
   // Sets the columns' widths: their layout widths at the zoom, widened for the values they
-  // must show whole and the numbers they hold, and narrowed where a column gives way.
-  // Only a width that comes out other than last time is set, so that a column the user
-  // widened keeps its width until its numbers or the zoom change.
+  // must show whole and the numbers they hold, and narrowed where a column gives way to
+  // the viewport's width as it stands. Only a width that comes out other than last time is
+  // set, so that a column the user widened keeps its width until its numbers, the zoom or
+  // the viewport's width change.
   void fitColumns(bool all);
   // Fits the columns once the changes of one script are over (as the footer).
   void fitDue();
-  // The widest text of the shown numbers of 1-based `column` in `metrics`; 0 when none.
-  int widestNumber(int column, const QFontMetrics& metrics) const;
-
- protected:
-  void resizeEvent(QResizeEvent* e) override;
-
- private:
+  // The view's viewport changed its width: the grid's, or a scroll bar came or went.
+  void viewportWidthChanged();
+  // The widest text of the shown numbers of 1-based `column` in `metrics`, in whole
+  // pixels; 0 when none.
+  int widestNumber(int column, const QFontMetricsF& metrics) const;
 
   QString dataObject_;
   GridData grid_;

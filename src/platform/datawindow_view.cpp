@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QMetaProperty>
 #include <QMouseEvent>
+#include <QResizeEvent>
 
 #include "platform/datawindow.h"
 
@@ -72,6 +73,11 @@ void GridView::focusOutEvent(QFocusEvent* e) {
   QTableView::focusOutEvent(e);
   if (e->reason() != Qt::PopupFocusReason && !isAncestorOf(QApplication::focusWidget()))
     emit dw_->focusLost();
+}
+
+void GridView::resizeEvent(QResizeEvent* e) {
+  QTableView::resizeEvent(e);
+  if (e->size().width() != e->oldSize().width()) dw_->viewportWidthChanged();
 }
 
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -22,6 +22,8 @@ class GridView final : public QTableView {
   void mouseMoveEvent(QMouseEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  // Called for the viewport, whose width the scroll bars share.
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   DataWindow* dw_;

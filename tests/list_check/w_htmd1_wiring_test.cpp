@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -112,6 +114,9 @@ TEST_F(Htmd1Wiring, HeaderClickOnAScrolledGrid) {
   rowIn(w->dw_1, "a");  // numbered 2
   w->show();
   QTableView* table = w->dw_1->findChild<QTableView*>();
+  // The columns fit the grid's width: the user widens the name until the grid scrolls.
+  table->horizontalHeader()->resizeSection(0, table->viewport()->width());
+  QApplication::processEvents();
   table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
   ASSERT_GT(table->horizontalScrollBar()->value(), 0);
   // Descending by "序号" puts "a" first; by the name it would put "b" first.
