@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <locale.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <quazip/quazip.h>
@@ -9,7 +10,6 @@
 #include <quazip/quazipnewinfo.h>
 
 #include <QFile>
-#include <QHash>
 #include <QSaveFile>
 #include <cfloat>
 #include <charconv>
@@ -39,6 +39,9 @@ struct Api {
   decltype(&worksheet_set_column) setColumn = nullptr;
   decltype(&worksheet_activate) activate = nullptr;
   decltype(&workbook_close) close = nullptr;
+  // The environment the library's C library reads, where that is not the program's own
+  // (a library namespace of its own, see below); else null.
+  char*** environment = nullptr;
   bool loaded = false;
 };
 
@@ -61,6 +64,13 @@ const Api& api() {
       fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, sym));
       return fn != nullptr;
     };
+    // In a namespace of its own the library has a C library of its own, whose environment
+    // is the array the program's had when it was loaded: a variable set or removed since
+    // moves the program's array and frees the old one, which the library would still read
+    // (its temporary files ask for TMPDIR). Each call into the library is given the
+    // program's array of the moment (LibraryCall).
+    if (auto* own = reinterpret_cast<char***>(dlsym(h, "__environ")); own && own != &environ)
+      x.environment = own;
     x.loaded = get(x.workbookNew, "workbook_new_opt") &&
                get(x.addWorksheet, "workbook_add_worksheet") &&
                get(x.addFormat, "workbook_add_format") &&
@@ -234,48 +244,62 @@ bool rewriteDigits(const QString& path, const std::map<int, SheetDigits>& sheets
 
 // The library prints numbers (values, date serials, column widths) with the C library,
 // which follows the locale's numbers: under one with a decimal comma the sheet would hold
-// "0,5", which no reader takes for a number. While a workbook is open its thread prints
-// numbers as the C locale does; the rest of the locale, and other threads, stay as they are.
+// "0,5", which no reader takes for a number. The C library's numbers with the rest of the
+// locale the writer was made under, made once per writer; a thread takes it only for the
+// length of a call into the library (LibraryCall), so a writer may be made, used and
+// destroyed on different threads, and no other code of the thread sees it.
 class CNumbers {
  public:
   CNumbers() {
     const locale_t base = ::duplocale(::uselocale(locale_t(nullptr)));
     if (!base) return;
     own_ = ::newlocale(LC_NUMERIC_MASK, "C", base);
-    if (!own_) {
-      ::freelocale(base);
-      return;
-    }
-    before_ = ::uselocale(own_);
+    if (!own_) ::freelocale(base);
   }
   ~CNumbers() {
-    if (!own_) return;
-    ::uselocale(before_);
-    ::freelocale(own_);
+    if (own_) ::freelocale(own_);
   }
   CNumbers(const CNumbers&) = delete;
   CNumbers& operator=(const CNumbers&) = delete;
+  locale_t get() const { return own_; }
 
  private:
   locale_t own_ = locale_t(nullptr);
+};
+
+// One call into the library: the calling thread prints numbers as the C locale does until
+// it returns, and then has its own locale back, whatever the library did meanwhile; the
+// library sees the program's environment as it is now.
+class LibraryCall {
+ public:
+  explicit LibraryCall(const CNumbers& numbers) {
+    if (numbers.get()) before_ = ::uselocale(numbers.get());
+    if (char*** environment = api().environment) *environment = environ;
+  }
+  ~LibraryCall() {
+    if (before_) ::uselocale(before_);
+  }
+  LibraryCall(const LibraryCall&) = delete;
+  LibraryCall& operator=(const LibraryCall&) = delete;
+
+ private:
   locale_t before_ = locale_t(nullptr);
 };
 
 }  // namespace
 
 struct XlsxWriter::Impl {
-  CNumbers numbers;  // first in, last out: it covers every call into the library
+  CNumbers numbers;  // what each call into the library prints numbers with
   QString path;
   lxw_workbook* wb = nullptr;
   lxw_worksheet* sheet = nullptr;
   int sheets = 0;
   std::vector<lxw_format*> formats{nullptr};
-  // What makes each sheet's numbers exact, by sheet number from 1: the caller's numbers
-  // and how many of them need more digits, or else those numbers, by cell.
+  // Where each sheet's numbers are found again (setNumbers) and how many of them need more
+  // digits than the library writes, by sheet number from 1.
   struct Digits {
     Numbers given;
-    qint64 givenInexact = 0;
-    QHash<quint64, double> kept;
+    qint64 inexact = 0;
   };
   std::map<int, Digits> digits;
   bool failed = false;
@@ -289,40 +313,26 @@ struct XlsxWriter::Impl {
   lxw_format* format(int i) const {
     return i > 0 && i < static_cast<int>(formats.size()) ? formats[i] : nullptr;
   }
-  // Before each write of a cell, whatever it writes; the number the library is to write
-  // for `v`. One its 16 digits would change is written as 0 (little for the library to
-  // print and pack) and gets all its digits when the package is rewritten.
-  double keepExact(int row, int col, std::optional<double> v) {
+  // The number the library is to write for `v`. One its 16 digits would change is written
+  // as 0 (little for the library to print and pack) and gets all its digits when the
+  // package is rewritten, found where the caller said; a sheet whose numbers the writer was
+  // not told fails the workbook instead, as no number may lose digits unseen.
+  double put(double v) {
     char buf[64];
-    const bool more = v && exactDigits(*v, buf) > 0;
-    const double put = more ? 0 : v.value_or(0);
-    auto it = digits.find(sheets);
-    if (!more && (it == digits.end() || it->second.kept.isEmpty())) return put;
-    Digits& d = it != digits.end() ? it->second : digits[sheets];
-    if (d.given) {
-      d.givenInexact += more;
-      return put;
+    if (exactDigits(v, buf) == 0) return v;
+    const auto it = digits.find(sheets);
+    if (it == digits.end() || !it->second.given) {
+      failed = true;
+      return v;
     }
-    const quint64 cell = quint64(quint32(row)) << 32 | quint32(col);
-    if (more) d.kept.insert(cell, *v);
-    else d.kept.remove(cell);
-    return put;
+    ++it->second.inexact;
+    return 0;
   }
   // Each sheet that needs its numbers rewritten, with where to find them.
   std::map<int, SheetDigits> inexactSheets() const {
     std::map<int, SheetDigits> out;
-    for (const auto& [number, d] : digits) {
-      if (d.given && d.givenInexact > 0) {
-        out[number] = {d.given, d.givenInexact};
-      } else if (!d.given && !d.kept.isEmpty()) {
-        const QHash<quint64, double>* kept = &d.kept;
-        out[number] = {[kept](int row, int col) -> std::optional<double> {
-                         const auto it = kept->constFind(quint64(quint32(row)) << 32 | quint32(col));
-                         return it == kept->constEnd() ? std::nullopt : std::optional<double>(*it);
-                       },
-                       qint64(d.kept.size())};
-      }
-    }
+    for (const auto& [number, d] : digits)
+      if (d.inexact > 0) out[number] = {d.given, d.inexact};
     return out;
   }
 };
@@ -332,6 +342,7 @@ XlsxWriter::XlsxWriter(const QString& path, bool constantMemory) : d_(std::make_
   if (!a.loaded) return;
   lxw_workbook_options opt{};
   opt.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+  const LibraryCall call(d_->numbers);
   d_->wb = a.workbookNew(QFile::encodeName(path).constData(), &opt);
   d_->path = path;
 }
@@ -339,6 +350,7 @@ XlsxWriter::XlsxWriter(const QString& path, bool constantMemory) : d_(std::make_
 XlsxWriter::~XlsxWriter() {
   if (d_->wb) {
     // Never left half-open: an unclosed workbook would leak its temporary files.
+    const LibraryCall call(d_->numbers);
     api().close(d_->wb);
   }
 }
@@ -347,12 +359,15 @@ bool XlsxWriter::ok() const { return d_->wb && !d_->failed; }
 
 bool XlsxWriter::refusedText() const { return d_->refusedText; }
 
-#define SHEET_OR_RETURN \
-  if (!d_->sheet) return
+// Every call into the library goes through a LibraryCall.
+#define SHEET_OR_RETURN      \
+  if (!d_->sheet) return;    \
+  const LibraryCall call(d_->numbers)
 
 int XlsxWriter::addSheet(const QString& name) {
   if (!d_->wb) return -1;
   const QByteArray n = name.toUtf8();
+  const LibraryCall call(d_->numbers);
   d_->sheet = api().addWorksheet(d_->wb, name.isEmpty() ? nullptr : n.constData());
   if (!d_->sheet) {
     d_->failed = true;
@@ -362,14 +377,13 @@ int XlsxWriter::addSheet(const QString& name) {
 }
 
 void XlsxWriter::setNumbers(Numbers numbers) {
-  SHEET_OR_RETURN;
-  Impl::Digits& d = d_->digits[d_->sheets];
-  d.given = std::move(numbers);
-  d.kept.clear();
+  if (!d_->sheet) return;
+  d_->digits[d_->sheets].given = std::move(numbers);
 }
 
 int XlsxWriter::addNumberFormat(const QString& code) {
   if (!d_->wb) return 0;
+  const LibraryCall call(d_->numbers);
   lxw_format* f = api().addFormat(d_->wb);
   api().setNumFormat(f, code.toUtf8().constData());
   d_->formats.push_back(f);
@@ -381,19 +395,16 @@ void XlsxWriter::writeString(int row, int col, const QString& text) {
   if (!d_->accepts(text)) return;
   if (api().writeString(d_->sheet, row, col, text.toUtf8().constData(), nullptr) != LXW_NO_ERROR)
     d_->failed = true;
-  d_->keepExact(row, col, std::nullopt);
 }
 void XlsxWriter::writeNumber(int row, int col, double value, int format) {
   SHEET_OR_RETURN;
-  const double put = d_->keepExact(row, col, value);
-  if (api().writeNumber(d_->sheet, row, col, put, d_->format(format)) != LXW_NO_ERROR)
+  if (api().writeNumber(d_->sheet, row, col, d_->put(value), d_->format(format)) != LXW_NO_ERROR)
     d_->failed = true;
 }
 void XlsxWriter::writeBoolean(int row, int col, bool value) {
   SHEET_OR_RETURN;
   if (api().writeBoolean(d_->sheet, row, col, value ? 1 : 0, nullptr) != LXW_NO_ERROR)
     d_->failed = true;
-  d_->keepExact(row, col, std::nullopt);
 }
 void XlsxWriter::writeDateTime(int row, int col, const QDateTime& t, int format) {
   SHEET_OR_RETURN;
@@ -401,20 +412,18 @@ void XlsxWriter::writeDateTime(int row, int col, const QDateTime& t, int format)
                   t.time().minute(), t.time().second() + t.time().msec() / 1000.0};
   if (api().writeDatetime(d_->sheet, row, col, &dt, d_->format(format)) != LXW_NO_ERROR)
     d_->failed = true;
-  d_->keepExact(row, col, std::nullopt);
 }
 void XlsxWriter::writeFormula(int row, int col, const QString& formula, double cachedValue) {
   SHEET_OR_RETURN;
   if (!d_->accepts(formula)) return;
-  const double put = d_->keepExact(row, col, cachedValue);
-  if (api().writeFormulaNum(d_->sheet, row, col, formula.toUtf8().constData(), nullptr, put) !=
+  const QByteArray text = formula.toUtf8();
+  if (api().writeFormulaNum(d_->sheet, row, col, text.constData(), nullptr, d_->put(cachedValue)) !=
       LXW_NO_ERROR)
     d_->failed = true;
 }
 void XlsxWriter::writeBlank(int row, int col, int format) {
   SHEET_OR_RETURN;
   api().writeBlank(d_->sheet, row, col, d_->format(format));
-  d_->keepExact(row, col, std::nullopt);
 }
 void XlsxWriter::setColumnWidth(int firstCol, int lastCol, double width) {
   SHEET_OR_RETURN;
@@ -427,7 +436,11 @@ void XlsxWriter::activate() {
 
 bool XlsxWriter::close() {
   if (!d_->wb) return false;
-  const lxw_error rc = api().close(d_->wb);
+  lxw_error rc = LXW_NO_ERROR;
+  {
+    const LibraryCall call(d_->numbers);
+    rc = api().close(d_->wb);
+  }
   d_->wb = nullptr;
   if (rc != LXW_NO_ERROR || d_->failed) return false;
   const std::map<int, SheetDigits> inexact = d_->inexactSheets();
