@@ -64,13 +64,14 @@ const Api& api() {
       fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, sym));
       return fn != nullptr;
     };
+#if defined(__SANITIZE_ADDRESS__)
     // In a namespace of its own the library has a C library of its own, whose environment
     // is the array the program's had when it was loaded: a variable set or removed since
     // moves the program's array and frees the old one, which the library would still read
     // (its temporary files ask for TMPDIR). Each call into the library is given the
     // program's array of the moment (LibraryCall).
-    if (auto* own = reinterpret_cast<char***>(dlsym(h, "__environ")); own && own != &environ)
-      x.environment = own;
+    x.environment = reinterpret_cast<char***>(dlsym(h, "__environ"));
+#endif
     x.loaded = get(x.workbookNew, "workbook_new_opt") &&
                get(x.addWorksheet, "workbook_add_worksheet") &&
                get(x.addFormat, "workbook_add_format") &&
