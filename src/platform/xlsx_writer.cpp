@@ -39,9 +39,10 @@ struct Api {
   decltype(&worksheet_set_column) setColumn = nullptr;
   decltype(&worksheet_activate) activate = nullptr;
   decltype(&workbook_close) close = nullptr;
-  // The environment the library's C library reads, where that is not the program's own
-  // (a library namespace of its own, see below); else null.
+  // The environment the library's C library reads and its uselocale, where that C library
+  // is not the program's own (a library namespace of its own, see below); else null.
   char*** environment = nullptr;
+  decltype(&uselocale) useLocale = nullptr;
   bool loaded = false;
 };
 
@@ -69,8 +70,12 @@ const Api& api() {
     // is the array the program's had when it was loaded: a variable set or removed since
     // moves the program's array and frees the old one, which the library would still read
     // (its temporary files ask for TMPDIR). Each call into the library is given the
-    // program's array of the moment (LibraryCall).
+    // program's array of the moment (LibraryCall). That C library's thread state is made
+    // only for the threads there were when it was loaded: a later thread has no locale
+    // there until it is given one, the C library's own (its global locale, which nothing
+    // in that namespace changes from "C").
     x.environment = reinterpret_cast<char***>(dlsym(h, "__environ"));
+    x.useLocale = reinterpret_cast<decltype(&uselocale)>(dlsym(h, "uselocale"));
 #endif
     x.loaded = get(x.workbookNew, "workbook_new_opt") &&
                get(x.addWorksheet, "workbook_add_worksheet") &&
@@ -275,7 +280,9 @@ class LibraryCall {
  public:
   explicit LibraryCall(const CNumbers& numbers) {
     if (numbers.get()) before_ = ::uselocale(numbers.get());
-    if (char*** environment = api().environment) *environment = environ;
+    const Api& a = api();
+    if (a.environment) *a.environment = environ;
+    if (a.useLocale) a.useLocale(LC_GLOBAL_LOCALE);
   }
   ~LibraryCall() {
     if (before_) ::uselocale(before_);
