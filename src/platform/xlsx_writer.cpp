@@ -321,12 +321,15 @@ struct XlsxWriter::Impl {
   lxw_format* format(int i) const {
     return i > 0 && i < static_cast<int>(formats.size()) ? formats[i] : nullptr;
   }
-  // The number the library is to write for `v`. One its 16 digits would change is written
-  // as 0 (little for the library to print and pack) and gets all its digits when the
-  // package is rewritten, found where the caller said; a sheet whose numbers the writer was
-  // not told fails the workbook instead, as no number may lose digits unseen.
-  double put(double v) {
+  // Before each write of a cell, whatever it writes; the number the library is to write
+  // for `v`. One its 16 digits would change is written as 0 (little for the library to
+  // print and pack) and gets all its digits when the package is rewritten, found where the
+  // caller said; a sheet whose numbers the writer was not told fails the workbook instead,
+  // as no number may lose digits unseen. A cell that holds no number needs nothing.
+  double keepExact(int /*row*/, int /*col*/, std::optional<double> value) {
     char buf[64];
+    if (!value) return 0;
+    const double v = *value;
     if (exactDigits(v, buf) == 0) return v;
     const auto it = digits.find(sheets);
     if (it == digits.end() || !it->second.given) {
@@ -403,16 +406,19 @@ void XlsxWriter::writeString(int row, int col, const QString& text) {
   if (!d_->accepts(text)) return;
   if (api().writeString(d_->sheet, row, col, text.toUtf8().constData(), nullptr) != LXW_NO_ERROR)
     d_->failed = true;
+  d_->keepExact(row, col, std::nullopt);
 }
 void XlsxWriter::writeNumber(int row, int col, double value, int format) {
   SHEET_OR_RETURN;
-  if (api().writeNumber(d_->sheet, row, col, d_->put(value), d_->format(format)) != LXW_NO_ERROR)
+  const double put = d_->keepExact(row, col, value);
+  if (api().writeNumber(d_->sheet, row, col, put, d_->format(format)) != LXW_NO_ERROR)
     d_->failed = true;
 }
 void XlsxWriter::writeBoolean(int row, int col, bool value) {
   SHEET_OR_RETURN;
   if (api().writeBoolean(d_->sheet, row, col, value ? 1 : 0, nullptr) != LXW_NO_ERROR)
     d_->failed = true;
+  d_->keepExact(row, col, std::nullopt);
 }
 void XlsxWriter::writeDateTime(int row, int col, const QDateTime& t, int format) {
   SHEET_OR_RETURN;
@@ -420,18 +426,20 @@ void XlsxWriter::writeDateTime(int row, int col, const QDateTime& t, int format)
                   t.time().minute(), t.time().second() + t.time().msec() / 1000.0};
   if (api().writeDatetime(d_->sheet, row, col, &dt, d_->format(format)) != LXW_NO_ERROR)
     d_->failed = true;
+  d_->keepExact(row, col, std::nullopt);
 }
 void XlsxWriter::writeFormula(int row, int col, const QString& formula, double cachedValue) {
   SHEET_OR_RETURN;
   if (!d_->accepts(formula)) return;
-  const QByteArray text = formula.toUtf8();
-  if (api().writeFormulaNum(d_->sheet, row, col, text.constData(), nullptr, d_->put(cachedValue)) !=
+  const double put = d_->keepExact(row, col, cachedValue);
+  if (api().writeFormulaNum(d_->sheet, row, col, formula.toUtf8().constData(), nullptr, put) !=
       LXW_NO_ERROR)
     d_->failed = true;
 }
 void XlsxWriter::writeBlank(int row, int col, int format) {
   SHEET_OR_RETURN;
   api().writeBlank(d_->sheet, row, col, d_->format(format));
+  d_->keepExact(row, col, std::nullopt);
 }
 void XlsxWriter::setColumnWidth(int firstCol, int lastCol, double width) {
   SHEET_OR_RETURN;
