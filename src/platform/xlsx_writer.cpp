@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <locale.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <quazip/quazip.h>
@@ -40,6 +41,10 @@ struct Api {
   decltype(&worksheet_set_column) setColumn = nullptr;
   decltype(&worksheet_activate) activate = nullptr;
   decltype(&workbook_close) close = nullptr;
+  // The environment the library's C library reads and its uselocale, where that C library
+  // is not the program's own (a library namespace of its own, see below); else null.
+  char*** environment = nullptr;
+  decltype(&uselocale) useLocale = nullptr;
   bool loaded = false;
 };
 
@@ -62,6 +67,18 @@ const Api& api() {
       fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, sym));
       return fn != nullptr;
     };
+#if defined(__SANITIZE_ADDRESS__)
+    // In a namespace of its own the library has a C library of its own, whose environment
+    // is the array the program's had when it was loaded: a variable set or removed since
+    // moves the program's array and frees the old one, which the library would still read
+    // (its temporary files ask for TMPDIR). Each call into the library is given the
+    // program's array of the moment (LibraryCall). That C library's thread state is made
+    // only for the threads there were when it was loaded: a later thread has no locale
+    // there until it is given one, the C library's own (its global locale, which nothing
+    // in that namespace changes from "C").
+    x.environment = reinterpret_cast<char***>(dlsym(h, "__environ"));
+    x.useLocale = reinterpret_cast<decltype(&uselocale)>(dlsym(h, "uselocale"));
+#endif
     x.loaded = get(x.workbookNew, "workbook_new_opt") &&
                get(x.addWorksheet, "workbook_add_worksheet") &&
                get(x.addFormat, "workbook_add_format") &&
@@ -235,37 +252,54 @@ bool rewriteDigits(const QString& path, const std::map<int, SheetDigits>& sheets
 
 // The library prints numbers (values, date serials, column widths) with the C library,
 // which follows the locale's numbers: under one with a decimal comma the sheet would hold
-// "0,5", which no reader takes for a number. While a workbook is open its thread prints
-// numbers as the C locale does; the rest of the locale, and other threads, stay as they are.
+// "0,5", which no reader takes for a number. The C library's numbers with the rest of the
+// locale the writer was made under, made once per writer; a thread takes it only for the
+// length of a call into the library (LibraryCall), so a writer may be made, used and
+// destroyed on different threads, and no other code of the thread sees it.
 class CNumbers {
  public:
   CNumbers() {
     const locale_t base = ::duplocale(::uselocale(locale_t(nullptr)));
     if (!base) return;
     own_ = ::newlocale(LC_NUMERIC_MASK, "C", base);
-    if (!own_) {
-      ::freelocale(base);
-      return;
-    }
-    before_ = ::uselocale(own_);
+    if (!own_) ::freelocale(base);
   }
   ~CNumbers() {
-    if (!own_) return;
-    ::uselocale(before_);
-    ::freelocale(own_);
+    if (own_) ::freelocale(own_);
   }
   CNumbers(const CNumbers&) = delete;
   CNumbers& operator=(const CNumbers&) = delete;
+  locale_t get() const { return own_; }
 
  private:
   locale_t own_ = locale_t(nullptr);
+};
+
+// One call into the library: the calling thread prints numbers as the C locale does until
+// it returns, and then has its own locale back, whatever the library did meanwhile; the
+// library sees the program's environment as it is now.
+class LibraryCall {
+ public:
+  explicit LibraryCall(const CNumbers& numbers) {
+    if (numbers.get()) before_ = ::uselocale(numbers.get());
+    const Api& a = api();
+    if (a.environment) *a.environment = environ;
+    if (a.useLocale) a.useLocale(LC_GLOBAL_LOCALE);
+  }
+  ~LibraryCall() {
+    if (before_) ::uselocale(before_);
+  }
+  LibraryCall(const LibraryCall&) = delete;
+  LibraryCall& operator=(const LibraryCall&) = delete;
+
+ private:
   locale_t before_ = locale_t(nullptr);
 };
 
 }  // namespace
 
 struct XlsxWriter::Impl {
-  CNumbers numbers;  // first in, last out: it covers every call into the library
+  CNumbers numbers;  // what each call into the library prints numbers with
   // The workbook is written beside the file it replaces and put in its place once whole.
   std::unique_ptr<FileBeside> beside;
   QString path;
@@ -273,12 +307,11 @@ struct XlsxWriter::Impl {
   lxw_worksheet* sheet = nullptr;
   int sheets = 0;
   std::vector<lxw_format*> formats{nullptr};
-  // What makes each sheet's numbers exact, by sheet number from 1: the caller's numbers
-  // and how many of them need more digits, or else those numbers, by cell.
+  // Where each sheet's numbers are found again (setNumbers) and how many of them need more
+  // digits than the library writes, by sheet number from 1.
   struct Digits {
     Numbers given;
-    qint64 givenInexact = 0;
-    QHash<quint64, double> kept;
+    qint64 inexact = 0;
   };
   std::map<int, Digits> digits;
   bool failed = false;
@@ -294,38 +327,27 @@ struct XlsxWriter::Impl {
   }
   // Before each write of a cell, whatever it writes; the number the library is to write
   // for `v`. One its 16 digits would change is written as 0 (little for the library to
-  // print and pack) and gets all its digits when the package is rewritten.
-  double keepExact(int row, int col, std::optional<double> v) {
+  // print and pack) and gets all its digits when the package is rewritten, found where the
+  // caller said; a sheet whose numbers the writer was not told fails the workbook instead,
+  // as no number may lose digits unseen. A cell that holds no number needs nothing.
+  double keepExact(int /*row*/, int /*col*/, std::optional<double> value) {
     char buf[64];
-    const bool more = v && exactDigits(*v, buf) > 0;
-    const double put = more ? 0 : v.value_or(0);
-    auto it = digits.find(sheets);
-    if (!more && (it == digits.end() || it->second.kept.isEmpty())) return put;
-    Digits& d = it != digits.end() ? it->second : digits[sheets];
-    if (d.given) {
-      d.givenInexact += more;
-      return put;
+    if (!value) return 0;
+    const double v = *value;
+    if (exactDigits(v, buf) == 0) return v;
+    const auto it = digits.find(sheets);
+    if (it == digits.end() || !it->second.given) {
+      failed = true;
+      return v;
     }
-    const quint64 cell = quint64(quint32(row)) << 32 | quint32(col);
-    if (more) d.kept.insert(cell, *v);
-    else d.kept.remove(cell);
-    return put;
+    ++it->second.inexact;
+    return 0;
   }
   // Each sheet that needs its numbers rewritten, with where to find them.
   std::map<int, SheetDigits> inexactSheets() const {
     std::map<int, SheetDigits> out;
-    for (const auto& [number, d] : digits) {
-      if (d.given && d.givenInexact > 0) {
-        out[number] = {d.given, d.givenInexact};
-      } else if (!d.given && !d.kept.isEmpty()) {
-        const QHash<quint64, double>* kept = &d.kept;
-        out[number] = {[kept](int row, int col) -> std::optional<double> {
-                         const auto it = kept->constFind(quint64(quint32(row)) << 32 | quint32(col));
-                         return it == kept->constEnd() ? std::nullopt : std::optional<double>(*it);
-                       },
-                       qint64(d.kept.size())};
-      }
-    }
+    for (const auto& [number, d] : digits)
+      if (d.inexact > 0) out[number] = {d.given, d.inexact};
     return out;
   }
 };
@@ -338,12 +360,14 @@ XlsxWriter::XlsxWriter(const QString& path, bool constantMemory) : d_(std::make_
   lxw_workbook_options opt{};
   opt.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
   d_->path = d_->beside->path();
+  const LibraryCall call(d_->numbers);
   d_->wb = a.workbookNew(QFile::encodeName(d_->path).constData(), &opt);
 }
 
 XlsxWriter::~XlsxWriter() {
   if (d_->wb) {
     // Never left half-open: an unclosed workbook would leak its temporary files.
+    const LibraryCall call(d_->numbers);
     api().close(d_->wb);
   }
 }
@@ -352,12 +376,15 @@ bool XlsxWriter::ok() const { return d_->wb && !d_->failed; }
 
 bool XlsxWriter::refusedText() const { return d_->refusedText; }
 
-#define SHEET_OR_RETURN \
-  if (!d_->sheet) return
+// Every call into the library goes through a LibraryCall.
+#define SHEET_OR_RETURN      \
+  if (!d_->sheet) return;    \
+  const LibraryCall call(d_->numbers)
 
 int XlsxWriter::addSheet(const QString& name) {
   if (!d_->wb) return -1;
   const QByteArray n = name.toUtf8();
+  const LibraryCall call(d_->numbers);
   d_->sheet = api().addWorksheet(d_->wb, name.isEmpty() ? nullptr : n.constData());
   if (!d_->sheet) {
     d_->failed = true;
@@ -367,14 +394,13 @@ int XlsxWriter::addSheet(const QString& name) {
 }
 
 void XlsxWriter::setNumbers(Numbers numbers) {
-  SHEET_OR_RETURN;
-  Impl::Digits& d = d_->digits[d_->sheets];
-  d.given = std::move(numbers);
-  d.kept.clear();
+  if (!d_->sheet) return;
+  d_->digits[d_->sheets].given = std::move(numbers);
 }
 
 int XlsxWriter::addNumberFormat(const QString& code) {
   if (!d_->wb) return 0;
+  const LibraryCall call(d_->numbers);
   lxw_format* f = api().addFormat(d_->wb);
   api().setNumFormat(f, code.toUtf8().constData());
   d_->formats.push_back(f);
@@ -464,7 +490,11 @@ void XlsxWriter::activate() {
 
 bool XlsxWriter::close() {
   if (!d_->wb) return false;
-  const lxw_error rc = api().close(d_->wb);
+  lxw_error rc = LXW_NO_ERROR;
+  {
+    const LibraryCall call(d_->numbers);
+    rc = api().close(d_->wb);
+  }
   d_->wb = nullptr;
   if (rc != LXW_NO_ERROR || d_->failed) return false;
   const std::map<int, SheetDigits> inexact = d_->inexactSheets();

@@ -34,8 +34,9 @@ class XlsxWriter {
   using Numbers = std::function<std::optional<double>(int row, int col)>;
   // Where the current sheet's numbers can be found again when the file is finished, set
   // before its cells are written, each of which is then written once, and lasting until
-  // close(): the writer then keeps nothing per cell to give every number all its digits.
-  // Without it, it keeps the numbers that need more digits than the library writes.
+  // close(): the writer keeps nothing per cell to give every number all its digits. A
+  // sheet without it takes only numbers that the library's 16 digits keep: another fails
+  // the workbook.
   void setNumbers(Numbers numbers);
   // A number format to use in writeNumber/writeDateTime/writeBlank; 0 is the default.
   int addNumberFormat(const QString& code);

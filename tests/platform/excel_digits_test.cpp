@@ -1,6 +1,7 @@
 // Every number of an .xlsx reads back as the double written, though the writing library
 // keeps only 16 digits: the exact ones go into the finished package as it streams past,
-// each number found again by its cell, in sheets written larger than a piece of the stream.
+// each number found again where the writer was told, in sheets written larger than a piece
+// of the stream.
 
 #include <gtest/gtest.h>
 
@@ -42,10 +43,10 @@ double longNumber(int k) { return 0.1 * k + 1.0 / 3; }
 
 }  // namespace
 
-TEST(ExcelDigits, EachSheetFindsItsNumbersAgainItsOwnWay) {
-  // One sheet whose numbers the writer is told where to find, mostly numbers that need 17
-  // digits so that pieces of the XML end inside such cells; one whose numbers the writer
-  // keeps itself; one with none past 16 digits.
+TEST(ExcelDigits, EachSheetFindsItsNumbersWhereItWasTold) {
+  // One sheet of mostly numbers that need 17 digits, so that pieces of the XML end inside
+  // such cells; a small one of numbers past 16 digits and beside them; one with none past
+  // 16 digits, whose writer is not told where they are and needs not be.
   QTemporaryDir dir;
   const QString path = dir.path() + "/sheets.xlsx";
   const int rows = 8000, columns = 10, size = int(std::size(kNumbers));
@@ -63,13 +64,13 @@ TEST(ExcelDigits, EachSheetFindsItsNumbersAgainItsOwnWay) {
       for (int c = 1; c < columns; ++c) w.writeNumber(r, c, *numberAt(r, c));
     }
     w.writeNumber(rows, columns, 0.1 + 0.2);  // the last cell of the sheet
-    w.addSheet("kept");
+    w.addSheet("small");
+    w.setNumbers([](int r, int c) { return c == 0 ? std::optional(kNumbers[r]) : std::nullopt; });
     for (int r = 0; r < size; ++r) {
       w.writeNumber(r, 0, kNumbers[r]);
       w.writeString(r, 1, QStringLiteral("%1").arg(r));
     }
     w.addSheet("short");
-    w.setNumbers([](int r, int) { return std::optional(r / 8.0); });
     for (int r = 0; r < 100; ++r) {
       w.writeString(r, 0, QStringLiteral("x"));
       w.writeNumber(r, 1, r / 8.0);
@@ -88,10 +89,10 @@ TEST(ExcelDigits, EachSheetFindsItsNumbersAgainItsOwnWay) {
   EXPECT_EQ(wrong, 0);
   EXPECT_TRUE(holds(found, rows + 1, columns + 1, 0.1 + 0.2));
   EXPECT_EQ(found->rowCount(), rows + 1);
-  const Worksheet* kept = wb.sheet(2);
+  const Worksheet* small = wb.sheet(2);
   for (int r = 0; r < size; ++r) {
-    EXPECT_TRUE(holds(kept, r + 1, 1, kNumbers[r])) << QByteArray::number(kNumbers[r], 'g', 17).constData();
-    EXPECT_EQ(text(kept, r + 1, 2), QString::number(r));
+    EXPECT_TRUE(holds(small, r + 1, 1, kNumbers[r])) << QByteArray::number(kNumbers[r], 'g', 17).constData();
+    EXPECT_EQ(text(small, r + 1, 2), QString::number(r));
   }
   for (int r = 0; r < 100; ++r) EXPECT_TRUE(holds(wb.sheet(3), r + 1, 2, r / 8.0)) << r;
 }
@@ -141,26 +142,31 @@ TEST(ExcelDigits, TheGridsSaveHasEveryDigitInTheShownOrder) {
   EXPECT_TRUE(holds(s, int(shown) + 1, 4, longNumber(1)));
 }
 
-TEST(ExcelDigits, ARewriteThatMissesANumberFailsTheSave) {
+TEST(ExcelDigits, ANumberThatCannotBeFoundAgainFailsTheSave) {
   // The library wrote 0 for the number: a file with it would hold a wrong value unseen; so
-  // would one where a number that needs no more digits was given others.
+  // would one where a number that needs no more digits was given others. A writer not told
+  // where its numbers are fails at the first that needs more digits.
   struct Case {
     const char* name;
-    XlsxWriter::Numbers numbers;
+    XlsxWriter::Numbers numbers;  // none: setNumbers is not called
+    bool failsAtOnce;
   };
   const Case cases[] = {
-      {"the number not found", [](int, int) { return std::optional<double>(); }},
-      {"another number given other digits", [](int, int) { return std::optional(0.1 + 0.2); }},
+      {"the number not found", [](int, int) { return std::optional<double>(); }, false},
+      {"another number given other digits", [](int, int) { return std::optional(0.1 + 0.2); }, false},
+      {"the writer not told where its numbers are", nullptr, true},
   };
   for (const Case& c : cases) {
     QTemporaryDir dir;
     XlsxWriter w(dir.path() + "/out.xlsx", true);
     w.addSheet();
-    w.setNumbers(c.numbers);
-    w.writeNumber(0, 0, 0.1 + 0.2);
-    w.writeNumber(0, 1, 0.5);
-    w.writeString(0, 2, "text");
+    if (c.numbers) w.setNumbers(c.numbers);
+    w.writeNumber(0, 0, 0.5);
     EXPECT_TRUE(w.ok()) << c.name;
+    w.writeNumber(0, 1, 0.1 + 0.2);
+    w.writeNumber(0, 2, 0.5);
+    w.writeString(0, 3, "text");
+    EXPECT_EQ(w.ok(), !c.failsAtOnce) << c.name;
     EXPECT_FALSE(w.close()) << c.name;
   }
 }

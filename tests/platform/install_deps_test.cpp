@@ -15,19 +15,29 @@
 
 namespace {
 
+// What `sudo -n -v` does for the user: it asks for no password, so it succeeds where the
+// user needs none, and else says why it would not go on.
+const QString kSudoAllows = "exit 0";
+const QString kSudoWantsAPassword = "echo 'sudo: a password is required' >&2; exit 1";
+const QString kSudoRefuses = "echo 'Sorry, user alice may not run sudo on host.' >&2; exit 1";
+
 // A folder of stand-ins that is the script's whole PATH: `id` gives the user's number,
 // `dpkg-query` says which packages are missing (those matching a shell pattern), and
-// `apt-get` and `sudo`, when present, only record how they were called.
+// `apt-get` and `sudo`, when present, only record how they were called (sudo's check of
+// the user, `sudo -n -v`, is not recorded).
 struct Stand {
   QTemporaryDir bin;
   QString log = bin.filePath("calls.log");
 
-  Stand(int uid, const QString& missing, bool withSudo) {
+  Stand(int uid, const QString& missing, bool withSudo, const QString& sudoCheck = kSudoAllows) {
     tool("id", QString("echo %1").arg(uid));
     tool("dpkg-query", "case \"$3\" in " + (missing.isEmpty() ? QString("''") : missing) +
                            ") exit 1 ;; esac; printf 'install ok installed'");
     tool("apt-get", "echo \"apt-get $*\" >> '" + log + "'");
-    if (withSudo) tool("sudo", "echo \"sudo $1\" >> '" + log + "'; \"$@\"");
+    if (withSudo)
+      tool("sudo", "if [ \"$*\" = '-n -v' ]; then " + sudoCheck + "; fi\n"
+                   "case \"$1\" in -*) echo \"sudo: unexpected $1\" >&2; exit 1 ;; esac\n"
+                   "echo \"sudo $1\" >> '" + log + "'; \"$@\"");
     for (const char* t : {"grep", "dirname"}) QFile::link(QStandardPaths::findExecutable(t), bin.filePath(t));
   }
   void tool(const QString& name, const QString& body) { harness::writeStandIn(bin.filePath(name), body); }
@@ -50,22 +60,28 @@ harness::ScriptRun installDeps(const Stand& stand, const QStringList& args, cons
 }  // namespace
 
 TEST(InstallDeps, SaysToRunAsRootWhereThereIsNoSudo) {
+  const QStringList bySudo{"sudo apt-get", "apt-get", "sudo apt-get", "apt-get"};
   struct Case {
     const char* name;
     int uid;
     bool installed, withSudo;
+    QString sudoCheck;
     int exitCode;
     QStringList calls;  // first words of the recorded calls
     bool toldRoot;
   } cases[] = {
-      {"nothing missing", 1000, true, false, 0, {}, false},
-      {"user without sudo", 1000, false, false, 1, {}, true},
-      {"user with sudo", 1000, false, true, 0, {"sudo apt-get", "apt-get", "sudo apt-get", "apt-get"}, false},
-      {"root", 0, false, false, 0, {"apt-get", "apt-get"}, false},
+      {"nothing missing", 1000, true, false, kSudoAllows, 0, {}, false},
+      {"user without sudo", 1000, false, false, kSudoAllows, 1, {}, true},
+      {"user with sudo", 1000, false, true, kSudoAllows, 0, bySudo, false},
+      // sudo asks for the password as it installs.
+      {"user with sudo and a password", 1000, false, true, kSudoWantsAPassword, 0, bySudo, false},
+      // sudo would only say "not in the sudoers file".
+      {"user whom sudo refuses", 1000, false, true, kSudoRefuses, 1, {}, true},
+      {"root", 0, false, false, kSudoAllows, 0, {"apt-get", "apt-get"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Stand stand(c.uid, c.installed ? "" : "*", c.withSudo);
+    Stand stand(c.uid, c.installed ? "" : "*", c.withSudo, c.sudoCheck);
     const harness::ScriptRun r = installDeps(stand, {});
     EXPECT_EQ(r.exitCode, c.exitCode);
     const QString& err = r.err;
@@ -146,4 +162,47 @@ TEST(InstallDeps, TheTestListBringsTheServerAndLeavesNoClusterRunning) {
   EXPECT_TRUE(r.err.contains(" postgresql-15 postgresql-contrib\n")) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("(su - -c \"" TRINKWELL_SOURCE_DIR "/scripts/install-deps --test\")")) << r.err.toStdString();
   EXPECT_TRUE(user.calls().isEmpty());
+}
+
+// The su line, pasted into a shell, runs the very script with its argument as root, wherever
+// the checkout lies: its path here holds blanks, both quotes, "$", "`", "\\" and "!". The
+// shell it is pasted into and root's own are each bash or sh; `su` is a stand-in that
+// runs its -c command with root's shell.
+TEST(InstallDeps, TheSuLineRunsTheScriptWhereverTheCheckoutLies) {
+  QTemporaryDir base;
+  const QString scripts = base.filePath("my tools 'q' \"d\" $HOME `id` \\n !x/scripts");
+  ASSERT_TRUE(QDir().mkpath(scripts));
+  for (const char* s : {"install-deps", "root-command"})
+    ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/" + QString(s), scripts + "/" + s));
+  Stand stand(1000, "*", false);
+  stand.tool("id", "if [ -n \"$AS_ROOT\" ]; then echo 0; else echo 1000; fi");
+  QFile::link(QStandardPaths::findExecutable("bash"), stand.bin.filePath("bash"));  // the script's own
+  stand.tool("su", "[ \"$1 $2 $#\" = '- -c 3' ] || exit 9\nAS_ROOT=1 exec \"$ROOT_SHELL\" -c \"$3\"");
+  QTemporaryDir clusters;
+  QProcessEnvironment env;
+  env.insert("PATH", stand.bin.path());
+  env.insert("HOME", harness::home());
+  env.insert("PG_CLUSTER_CONF_ROOT", clusters.path());
+  const harness::ScriptRun told = harness::runScript("/bin/bash", {scripts + "/install-deps", "--test"}, env);
+  ASSERT_EQ(told.exitCode, 1) << told.err.toStdString();
+  const QString start = "run this script as root (", end = ") to install the missing packages: ";
+  const qsizetype from = told.err.indexOf(start) + start.size(), to = told.err.lastIndexOf(end);
+  ASSERT_TRUE(from >= start.size() && to > from) << told.err.toStdString();
+  const QString line = told.err.mid(from, to - from);
+  EXPECT_TRUE(line.startsWith("su - -c ")) << line.toStdString();
+  for (const char* pasteInto : {"bash", "sh"}) {
+    for (const char* rootShell : {"bash", "sh"}) {
+      SCOPED_TRACE(std::string(pasteInto) + ", root's shell " + rootShell + ": " + line.toStdString());
+      QFile::remove(stand.log);
+      env.insert("ROOT_SHELL", QStandardPaths::findExecutable(rootShell));
+      const harness::ScriptRun r = harness::runScript(QStandardPaths::findExecutable(pasteInto), {"-c", line}, env);
+      EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+      const QStringList installs = stand.calls().filter(" install ");
+      ASSERT_EQ(installs.size(), 1) << r.err.toStdString();
+      EXPECT_TRUE(installs[0].endsWith(" postgresql-15 postgresql-contrib")) << installs[0].toStdString();
+    }
+  }
+  // A plain path keeps the line as the README shows it.
+  EXPECT_TRUE(harness::runScript("/bin/bash", {TRINKWELL_SOURCE_DIR "/scripts/install-deps"}, env)
+                  .err.contains("(su - -c \"" TRINKWELL_SOURCE_DIR "/scripts/install-deps\")"));
 }

@@ -103,6 +103,9 @@ std::vector<SaveWriter> programSaves() {
                      [](const QString& p) {
                        XlsxWriter w(p, false);
                        w.addSheet();
+                       w.setNumbers([](int r, int c) {
+                         return r == 1 && c == 0 ? std::optional(0.1 + 0.2) : std::nullopt;
+                       });
                        w.writeString(0, 0, "X");
                        w.writeNumber(1, 0, 0.1 + 0.2);
                        return w.ok() && w.close();

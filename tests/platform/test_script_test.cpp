@@ -41,7 +41,7 @@ struct Checkout {
       : script(root.filePath("scripts/") + command.script) {
     QDir().mkpath(root.filePath("scripts"));
     QDir().mkpath(root.filePath("bin"));
-    for (const QString& s : {QString(command.script), QStringLiteral("test-steps")})
+    for (const QString& s : {QString(command.script), QStringLiteral("test-steps"), QStringLiteral("root-command")})
       QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/" + s, root.filePath("scripts/") + s);
     harness::writeStandIn(root.filePath("scripts/install-deps"),
              QString("echo \"install-deps $*\" >> '%1'\n"
@@ -58,7 +58,13 @@ struct Checkout {
              "echo \"ctest $2 LC_ALL=${LC_ALL-<unset>} LC_CTYPE=${LC_CTYPE-<unset>} LC_MESSAGES=${LC_MESSAGES-<unset>} "
              "LANG=${LANG-<unset>}\" >> '" + log + "'");
     harness::writeStandIn(root.filePath("bin/nproc"), "echo 1");
-    QFile::link(QStandardPaths::findExecutable("dirname"), root.filePath("bin/dirname"));
+    for (const char* t : {"dirname", "grep"}) QFile::link(QStandardPaths::findExecutable(t), root.filePath("bin/") + t);
+    harness::writeStandIn(root.filePath("bin/id"), "echo 1000");
+  }
+  // Debian's package list, as far as the scripts ask it: `installed` is what it holds.
+  void packages(const QString& installed) const {
+    harness::writeStandIn(root.filePath("bin/dpkg-query"),
+                          "case \"$3\" in " + installed + ") printf 'install ok installed' ;; *) exit 1 ;; esac");
   }
   QStringList calls() const {
     return QString::fromUtf8(harness::readFile(log)).split('\n', Qt::SkipEmptyParts);
@@ -169,5 +175,23 @@ TEST(TestScript, TheSkipBannerNamesTheCommandThatFixesIt) {
     EXPECT_EQ(r.out, "host=<unset>\n");
     EXPECT_TRUE(r.err.contains("SQLite ONLY: PostgreSQL 15 is not installed.")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("* To run it, install the server as root: " + c.fix + "\n")) << r.err.toStdString();
+  }
+}
+
+// Without Debian's locales package the decimal-comma test is skipped: the run says so, with
+// the command that installs what it needs.
+TEST(TestScript, TheBannerNamesTheDecimalCommaTestWhenItIsSkipped) {
+  const QString skipped = "* The decimal-comma test (ExcelLocale) is SKIPPED: Debian's locales package is not installed.\n";
+  for (const TestCommand& command : kCommands) {
+    for (const bool locales : {false, true}) {
+      SCOPED_TRACE(command.script + std::string(locales ? ": locales installed" : ": no locales"));
+      Checkout checkout(command, true, true);
+      checkout.packages(locales ? "locales" : "odbc-postgresql");
+      const harness::ScriptRun r = checkout.run({{"LANG", "C.UTF-8"}});
+      EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+      EXPECT_EQ(r.err.contains(skipped), !locales) << r.err.toStdString();
+      const QString fix = "* To run it, install it as root: su - -c \"" + checkout.root.path() + "/scripts/install-deps --test\"\n";
+      EXPECT_EQ(r.err.contains(fix), !locales) << r.err.toStdString();
+    }
   }
 }

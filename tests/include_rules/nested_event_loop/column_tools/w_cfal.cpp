@@ -1,0 +1,1 @@
+void pick(QMenu* menu) { menu->exec(QCursor::pos()); }

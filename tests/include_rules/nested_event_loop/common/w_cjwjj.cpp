@@ -1,0 +1,1 @@
+void ask() { QDialog d; d.exec(); }

@@ -1,0 +1,2 @@
+// Waits for the renamed files to show, by itself.
+void settle() { QCoreApplication::processEvents(); }

@@ -1,0 +1,1 @@
+QString w_cfal::name() { bool ok; return QInputDialog::getText(this, t, l, QLineEdit::Normal, {}, &ok); }

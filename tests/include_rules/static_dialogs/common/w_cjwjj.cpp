@@ -1,0 +1,1 @@
+QString w_cjwjj::folder() { return QFileDialog::getExistingDirectory(this, t); }

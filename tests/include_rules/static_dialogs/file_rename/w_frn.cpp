@@ -1,0 +1,1 @@
+void w_frn::done() { QMessageBox::information(this, title, text); }

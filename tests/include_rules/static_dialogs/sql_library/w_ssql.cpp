@@ -1,0 +1,1 @@
+void w_ssql::fail() { QMessageBox::critical(this, t, s); }

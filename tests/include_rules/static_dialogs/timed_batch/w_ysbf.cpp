@@ -1,0 +1,3 @@
+QString w_ysbf::pick() {
+  return QFileDialog::getOpenFileName(this, title, folder, filter);
+}
