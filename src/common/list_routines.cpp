@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-
 #include "common/folder_scan.h"
 #include "common/list_import.h"
 #include "platform/datawindow.h"

@@ -1,9 +1,5 @@
 #include "platform/profile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -195,12 +191,6 @@ bool SetProfileString(const QString& file, const QString& section, const QString
 
   SaveFile out(file, SaveBits::OwnerOnly);
   return out.write(doc.text().toUtf8()) && out.commit();
-}
-
-QFileDevice::Permissions ownerOnlyPermissions(const QString& path) {
-  constexpr QFileDevice::Permissions kOwner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-  if (!QFileInfo::exists(path)) return kOwner;
-  return QFile::permissions(path) & kOwner;
 }
 
 }  // namespace platform

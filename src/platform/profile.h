@@ -3,7 +3,6 @@
 // calls: section and key names match without regard to case, blanks around "=" are
 // ignored, the first occurrence wins, and a write changes one line in place.
 
-#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -47,16 +46,11 @@ int ProfileInt(const QString& file, const QString& section, const QString& key, 
 // bit is clear counts as read-only and is not written. A write that would not stay on
 // its one line (a line break in the value, key or section; a key holding "=" or
 // starting like a comment or a section; a section holding "]") is refused and changes
-// nothing. The file is left for its owner alone (see ownerOnlyPermissions). Two programs
+// nothing. The file is left for its owner alone (SaveBits::OwnerOnly). Two programs
 // writing one file at once keep each other's keys: the write holds the WriteLock of the
 // file from the read to the rename, and fails, changing nothing, when another process
 // keeps that lock for longer than kWriteLockLimitMs. Returns false on failure.
 bool SetProfileString(const QString& file, const QString& section, const QString& key,
                       const QString& value);
-
-// The mode a file that may hold a password gets when it is written: the owner's read and
-// write bits of the file it replaces, never more (nothing for group and others), or both
-// for a new file.
-QFileDevice::Permissions ownerOnlyPermissions(const QString& path);
 
 }  // namespace platform

@@ -10,7 +10,6 @@
 #include <quazip/quazipnewinfo.h>
 
 #include <QFile>
-#include <QHash>
 #include <cfloat>
 #include <charconv>
 #include <clocale>
@@ -325,15 +324,13 @@ struct XlsxWriter::Impl {
   lxw_format* format(int i) const {
     return i > 0 && i < static_cast<int>(formats.size()) ? formats[i] : nullptr;
   }
-  // Before each write of a cell, whatever it writes; the number the library is to write
-  // for `v`. One its 16 digits would change is written as 0 (little for the library to
-  // print and pack) and gets all its digits when the package is rewritten, found where the
-  // caller said; a sheet whose numbers the writer was not told fails the workbook instead,
-  // as no number may lose digits unseen. A cell that holds no number needs nothing.
-  double keepExact(int /*row*/, int /*col*/, std::optional<double> value) {
+  // Before each write of a number; the number the library is to write for `v`. One its
+  // 16 digits would change is written as 0 (little for the library to print and pack) and
+  // gets all its digits when the package is rewritten, found where the caller said; a
+  // sheet whose numbers the writer was not told fails the workbook instead, as no number
+  // may lose digits unseen.
+  double keepExact(double v) {
     char buf[64];
-    if (!value) return 0;
-    const double v = *value;
     if (exactDigits(v, buf) == 0) return v;
     const auto it = digits.find(sheets);
     if (it == digits.end() || !it->second.given) {
@@ -444,11 +441,10 @@ void XlsxWriter::writeString(int row, int col, const QString& text) {
   if (api().writeString(d_->sheet, row, col, keepEscapesAsWritten(text).constData(), nullptr) !=
       LXW_NO_ERROR)
     d_->failed = true;
-  d_->keepExact(row, col, std::nullopt);
 }
 void XlsxWriter::writeNumber(int row, int col, double value, int format) {
   SHEET_OR_RETURN;
-  const double put = d_->keepExact(row, col, value);
+  const double put = d_->keepExact(value);
   if (api().writeNumber(d_->sheet, row, col, put, d_->format(format)) != LXW_NO_ERROR)
     d_->failed = true;
 }
@@ -456,7 +452,6 @@ void XlsxWriter::writeBoolean(int row, int col, bool value) {
   SHEET_OR_RETURN;
   if (api().writeBoolean(d_->sheet, row, col, value ? 1 : 0, nullptr) != LXW_NO_ERROR)
     d_->failed = true;
-  d_->keepExact(row, col, std::nullopt);
 }
 void XlsxWriter::writeDateTime(int row, int col, const QDateTime& t, int format) {
   SHEET_OR_RETURN;
@@ -464,12 +459,11 @@ void XlsxWriter::writeDateTime(int row, int col, const QDateTime& t, int format)
                   t.time().minute(), t.time().second() + t.time().msec() / 1000.0};
   if (api().writeDatetime(d_->sheet, row, col, &dt, d_->format(format)) != LXW_NO_ERROR)
     d_->failed = true;
-  d_->keepExact(row, col, std::nullopt);
 }
 void XlsxWriter::writeFormula(int row, int col, const QString& formula, double cachedValue) {
   SHEET_OR_RETURN;
   if (!d_->accepts(formula)) return;
-  const double put = d_->keepExact(row, col, cachedValue);
+  const double put = d_->keepExact(cachedValue);
   if (api().writeFormulaNum(d_->sheet, row, col, formula.toUtf8().constData(), nullptr, put) !=
       LXW_NO_ERROR)
     d_->failed = true;
@@ -477,7 +471,6 @@ void XlsxWriter::writeFormula(int row, int col, const QString& formula, double c
 void XlsxWriter::writeBlank(int row, int col, int format) {
   SHEET_OR_RETURN;
   api().writeBlank(d_->sheet, row, col, d_->format(format));
-  d_->keepExact(row, col, std::nullopt);
 }
 void XlsxWriter::setColumnWidth(int firstCol, int lastCol, double width) {
   SHEET_OR_RETURN;

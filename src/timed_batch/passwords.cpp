@@ -1,9 +1,6 @@
 #include "timed_batch/passwords.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QStringDecoder>
