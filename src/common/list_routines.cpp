@@ -127,8 +127,7 @@ void f_clear_grid(platform::DataWindow& dw) { dw.Reset(); }
 
 LinesWritten writeColumnLines(const platform::DataWindow& dw, const QString& column,
                               const QString& path) {
-  // In a folder where no temporary file can be made, the existing file is written in place.
-  platform::SaveFile file(path, platform::SaveBits::Kept, true);
+  platform::SaveFile file(path, platform::SaveBits::Kept, platform::InPlace::WhereFolderTakesNoFile);
   if (!file.isOpen()) return LinesWritten::CannotOpen;
   const qsizetype rows = dw.RowCount();
   QByteArray chunk;

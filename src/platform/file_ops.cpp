@@ -223,12 +223,10 @@ bool renameNoReplace(const QByteArray& from, const QByteArray& to) {
 bool copyFile(const QByteArray& src, const QByteArray& dst, bool replace,
               std::optional<FileId>* written) {
   if (written) written->reset();
-  // Not blocking: opening a FIFO for reading would wait for a writer for good. The flag
-  // does nothing to the reads of a regular file.
-  Fd in(::open(src.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  Fd in(openRegularAt(AT_FDCWD, src.constData(), O_RDONLY));
   if (in.get() < 0) return false;
   struct stat st;
-  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::fstat(in.get(), &st) != 0) return false;
   const qsizetype slash = dst.lastIndexOf('/');
   const QByteArray folder = slash < 0    ? QByteArray(".")
                             : slash == 0 ? QByteArray("/")
@@ -291,12 +289,23 @@ bool moveFile(const QByteArray& src, const QByteArray& dst, std::optional<FileId
   return true;
 }
 
-bool openRegularFile(const QByteArray& path, QFile& file) {
-  const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
+int openRegularAt(int dir, const char* path, int flags, mode_t mode) {
+  // The flag does nothing to the reads and writes of a regular file.
+  const int fd = ::openat(dir, path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+bool openRegularFile(const QByteArray& path, QFile& file) {
+  const int fd = openRegularAt(AT_FDCWD, path.constData(), O_RDONLY);
+  if (fd < 0) return false;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
     errno = EINVAL;
     return false;

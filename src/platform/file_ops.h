@@ -54,6 +54,12 @@ bool copyFile(const QByteArray& src, const QByteArray& dst, bool replace,
 bool moveFile(const QByteArray& src, const QByteArray& dst,
               std::optional<FileId>* written = nullptr);
 
+// Opens `path` (relative to the folder open at `dir`, or AT_FDCWD) with `flags` and, with
+// O_CREAT, `mode`, never waiting: opening a FIFO would wait for its other end for good, and
+// a terminal would become the program's. The descriptor only when a regular file is open;
+// else -1 with errno set, EINVAL for what is no regular file.
+int openRegularAt(int dir, const char* path, int flags, mode_t mode = 0);
+
 // Opens the regular file at `path` (links followed) to read into `file`, never waiting:
 // opening a FIFO for reading would wait for a writer for good. False with errno set when
 // nothing was opened; EINVAL for what is no regular file.

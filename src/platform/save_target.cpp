@@ -1,15 +1,19 @@
 #include "platform/save_target.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QRandomGenerator>
 #include <algorithm>
+#include <cstring>
+
+#include "platform/file_ops.h"
 
 namespace platform {
 
@@ -17,6 +21,10 @@ namespace {
 
 // The access ACL as the kernel keeps it; copied whole, as `cp -p` does through libacl.
 constexpr char kAccessAcl[] = "system.posix_acl_access";
+// What the name of a file written beside its target begins with, and how many letters
+// and digits follow before the target's extension.
+constexpr char kBesidePrefix[] = ".saveas-";
+constexpr int kBesideLetters = 8;
 
 // Refused unless the user belongs to the group (or is root): the new file then keeps the
 // user's own group, as any file the user makes.
@@ -40,7 +48,8 @@ std::optional<QByteArray> accessAcl(const QByteArray& path) {
 // Gives the file open at `fd` what the user set on the file `old` at `oldPath`. The group
 // goes first (a change of group drops the set-id bits), then the ACL, then the mode: the
 // mode's group bits are the ACL's mask, so where the ACL cannot be set the group still
-// gets no more than the mask gave it.
+// gets no more than the mask gave it. A file system that takes no mode on the file just
+// made (a FUSE share) gives it its own; only a file that must be private then fails.
 bool takeBits(int fd, const struct stat& old, const QByteArray& oldPath, SaveBits bits) {
   takeGroup(fd, old.st_gid);
   const std::optional<QByteArray> acl =
@@ -49,11 +58,12 @@ bool takeBits(int fd, const struct stat& old, const QByteArray& oldPath, SaveBit
   if (!acl || ::fsetxattr(fd, kAccessAcl, acl->constData(), size_t(acl->size()), 0) != 0)
     (void)::fremovexattr(fd, kAccessAcl);
   const mode_t mode = bits == SaveBits::Kept ? old.st_mode & 07777 : old.st_mode & 0600;
-  return ::fchmod(fd, mode) == 0;
+  if (::fchmod(fd, mode) == 0) return true;
+  const bool notTaken = errno == EOPNOTSUPP || errno == EPERM || errno == ENOSYS;
+  return notTaken && bits == SaveBits::Kept;
 }
 
-bool writeAllAt(int fd, const char* data, size_t size) {
-  off_t at = 0;
+bool writeAllAt(int fd, const char* data, size_t size, off_t at) {
   while (size > 0) {
     const ssize_t n = ::pwrite(fd, data, size, at);
     if (n < 0 && errno == EINTR) continue;
@@ -63,6 +73,63 @@ bool writeAllAt(int fd, const char* data, size_t size) {
     at += n;
   }
   return true;
+}
+
+QByteArray fdPath(int fd) { return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd); }
+
+QByteArray besideName(const QByteArray& suffix) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  QByteArray name(kBesidePrefix);
+  for (int i = 0; i < kBesideLetters; ++i) name += kLetters[QRandomGenerator::global()->bounded(36)];
+  return name + suffix;
+}
+
+bool isBesideName(const char* name, const QByteArray& suffix) {
+  const size_t prefix = sizeof kBesidePrefix - 1;
+  if (std::strlen(name) != prefix + kBesideLetters + size_t(suffix.size()) ||
+      std::strncmp(name, kBesidePrefix, prefix) != 0 || suffix != name + prefix + kBesideLetters)
+    return false;
+  return std::all_of(name + prefix, name + prefix + kBesideLetters,
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
+bool sameFile(int fd, int folder, const char* name) {
+  struct stat a, b;
+  return ::fstat(fd, &a) == 0 && ::fstatat(folder, name, &b, AT_SYMLINK_NOFOLLOW) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes what saves of files with this extension left in the folder when they were
+// ended before their rename: files of the user's own under such a name whose lock nobody
+// holds. A live save holds its lock from before its file has a name until the rename.
+void removeLeftovers(int folder, const QByteArray& suffix) {
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (!dir) {
+    ::close(listing);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!isBesideName(entry->d_name, suffix)) continue;
+    const int fd = openRegularAt(folder, entry->d_name, O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        sameFile(fd, folder, entry->d_name))
+      ::unlinkat(folder, entry->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// The rename reaches the disk too where the file system syncs folders; one that does not
+// leaves the save as it stands.
+void syncFolder(int folder) {
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
@@ -85,14 +152,7 @@ std::optional<QByteArray> saveTarget(const QByteArray& path) {
 
 FileBeside::FileBeside(const QString& target, SaveBits bits) : bits_(bits) {
   const std::optional<QByteArray> to = saveTarget(QFile::encodeName(target));
-  if (!to) {
-    error_ = ELOOP;
-    return;
-  }
-  if (to->isEmpty() || to->endsWith('/')) {
-    error_ = EISDIR;
-    return;
-  }
+  if (!to || to->isEmpty() || to->endsWith('/')) return;
   const qsizetype slash = to->lastIndexOf('/');
   const QByteArray folder = slash < 0    ? QByteArray(".")
                             : slash == 0 ? QByteArray("/")
@@ -102,96 +162,117 @@ FileBeside::FileBeside(const QString& target, SaveBits bits) : bits_(bits) {
   // ASCII whatever bytes the folder's name has, and the rename lands where the file was
   // made even if the folder is renamed meanwhile.
   folder_ = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (folder_ < 0) {
-    error_ = errno;
-    return;
-  }
+  if (folder_ < 0) return;
   struct stat old;
   const bool replaces = ::fstatat(folder_, name_.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   // A folder, a device or a FIFO is nothing a save may put a file in place of (a link to
-  // /dev/null would replace the system's /dev/null).
-  if (replaces && !S_ISREG(old.st_mode)) {
-    error_ = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+  // /dev/null would replace the system's /dev/null). Nor is a file the user may not write
+  // (root may): the rename would replace it all the same, as a shell's `>` would not.
+  if (replaces && (!S_ISREG(old.st_mode) ||
+                   ::faccessat(folder_, name_.constData(), W_OK, AT_EACCESS) != 0))
     return;
-  }
   // The writer may go by the extension; one of plain letters and digits only, so that the
   // name stays ASCII.
   const qsizetype dot = name_.lastIndexOf('.');
-  QByteArray suffix = dot > 0 ? name_.mid(dot) : QByteArray();
+  suffix_ = dot > 0 ? name_.mid(dot) : QByteArray();
   const auto plain = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
   };
-  if (!std::all_of(suffix.begin() + (suffix.isEmpty() ? 0 : 1), suffix.end(), plain)) suffix.clear();
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  if (!std::all_of(suffix_.begin() + (suffix_.isEmpty() ? 0 : 1), suffix_.end(), plain)) suffix_.clear();
+  removeLeftovers(folder_, suffix_);
+  // Until the old file's bits are taken over, only the owner may open what is being
+  // written; a new file is made with the usual permissions straight away.
+  const mode_t mode = replaces || bits == SaveBits::OwnerOnly ? 0600 : 0666;
+  if (!makeUnnamed(mode) && !makeNamed(mode)) return;
+  path_ = QFile::decodeName(temp_.isEmpty() ? fdPath(fd_) : fdPath(folder_) + '/' + temp_);
+}
+
+bool FileBeside::makeUnnamed(mode_t mode) {
+  fd_ = ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (fd_ < 0) {
+    folderTakesNoFile_ = errno == EACCES;
+    return false;
+  }
+  // Held from before the file has a name until the rename, so that no other save takes it
+  // for what a killed one left.
+  (void)::flock(fd_, LOCK_EX);
+  return true;
+}
+
+bool FileBeside::makeNamed(mode_t mode) {
+  if (folderTakesNoFile_) return false;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    QByteArray temp(".saveas-");
-    for (int i = 0; i < 8; ++i) temp += kLetters[QRandomGenerator::global()->bounded(36)];
-    temp += suffix;
-    // Until the old file's bits are taken over, only the owner may open what is being
-    // written; a new file is made with the usual permissions straight away.
+    const QByteArray temp = besideName(suffix_);
     const int fd = ::openat(folder_, temp.constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            replaces || bits == SaveBits::OwnerOnly ? 0600 : 0666);
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      error_ = errno;
-      return;
+      folderTakesNoFile_ = errno == EACCES;
+      return false;
+    }
+    // Another save that looks for leftovers may have opened the file before it was locked
+    // here, and removed it: the name must still be this file's once the lock is held.
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    if (held && sameFile(fd, folder_, temp.constData())) {
+      fd_ = fd;
+      temp_ = temp;
+      return true;
     }
     ::close(fd);
-    temp_ = temp;
-    path_ = QStringLiteral("/proc/self/fd/%1/").arg(folder_) + QString::fromLatin1(temp);
-    return;
   }
-  error_ = EEXIST;
+  return false;
 }
 
 FileBeside::~FileBeside() {
+  // Removed while still locked, so that no other save takes the name meanwhile.
   if (!temp_.isEmpty()) ::unlinkat(folder_, temp_.constData(), 0);
+  if (fd_ >= 0) ::close(fd_);
   if (folder_ >= 0) ::close(folder_);
 }
 
 bool FileBeside::replace() {
-  if (temp_.isEmpty()) return false;
-  {
-    // Opened again: the writer may have put a rewritten file under the name since.
-    const int fd = ::openat(folder_, temp_.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    // Written back now, so that a disk that cannot take the bytes fails the save here, and
-    // the file put in place is whole even if the machine stops right after.
-    bool ok = ::fsync(fd) == 0;
-    struct stat old;
-    if (ok && ::fstatat(folder_, name_.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
-      const QByteArray oldPath = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(folder_) + '/' + name_;
-      ok = S_ISREG(old.st_mode) && takeBits(fd, old, oldPath, bits_);
-    } else if (ok && errno != ENOENT) {
-      ok = false;
-    }
-    ::close(fd);
-    if (!ok) return false;
+  if (fd_ < 0) return false;
+  // Written back now, so that a disk that cannot take the bytes fails the save here, and
+  // the file put in place is whole even if the machine stops right after.
+  if (::fsync(fd_) != 0) return false;
+  struct stat old;
+  if (::fstatat(folder_, name_.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+    const QByteArray oldPath = fdPath(folder_) + '/' + name_;
+    if (!S_ISREG(old.st_mode) || !takeBits(fd_, old, oldPath, bits_)) return false;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  // A file without a name gets one beside the target first: a link cannot replace.
+  for (int attempt = 0; temp_.isEmpty() && attempt < 100; ++attempt) {
+    const QByteArray temp = besideName(suffix_);
+    if (::linkat(AT_FDCWD, fdPath(fd_).constData(), folder_, temp.constData(), AT_SYMLINK_FOLLOW) == 0)
+      temp_ = temp;
+    else if (errno != EEXIST)
+      return false;
   }
   // One rename, which replaces whatever stands there: at every moment the target is the
   // old file or the new one, never missing.
-  if (::renameat(folder_, temp_.constData(), folder_, name_.constData()) != 0) return false;
+  if (temp_.isEmpty() || ::renameat(folder_, temp_.constData(), folder_, name_.constData()) != 0)
+    return false;
   temp_.clear();
   path_.clear();
+  syncFolder(folder_);
   return true;
 }
 
-SaveFile::SaveFile(const QString& path, SaveBits bits, bool inPlaceFallback)
-    : beside_(path, bits) {
+SaveFile::SaveFile(const QString& path, SaveBits bits, InPlace inPlace) : beside_(path, bits) {
   if (!beside_.path().isEmpty()) {
     file_.setFileName(beside_.path());
     if (file_.open(QIODevice::WriteOnly)) device_ = &file_;
     return;
   }
-  if (!inPlaceFallback || beside_.error() != EACCES) return;
+  if (inPlace != InPlace::WhereFolderTakesNoFile || !beside_.folderTakesNoFile()) return;
   const std::optional<QByteArray> target = saveTarget(QFile::encodeName(path));
   if (!target) return;
-  // Not blocking and not through a link: only a regular file is rewritten.
-  const int fd = ::open(target->constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // Not through a link: only the regular file the links led to is rewritten.
+  const int fd = openRegularAt(AT_FDCWD, target->constData(), O_WRONLY | O_NOFOLLOW);
   if (fd < 0) return;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !inPlace_.open(QIODevice::WriteOnly)) {
+  if (!inPlace_.open(QIODevice::WriteOnly)) {
     ::close(fd);
     return;
   }
@@ -223,16 +304,22 @@ bool SaveFile::commit() {
 bool SaveFile::commitInPlace() {
   const QByteArray& bytes = inPlace_.data();
   const off_t size = off_t(bytes.size());
+  struct stat st;
+  if (::fstat(inPlaceFd_, &st) != 0) return false;
+  const off_t oldSize = st.st_size;
   // The room is taken before a byte changes, so a disk without it, or a size limit below
-  // it, fails the save with the old file as it was.
-  struct rlimit limit;
-  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-      rlim_t(size) > limit.rlim_cur)
-    return false;
+  // it, fails the save with the old file as it was: reserved where the file system can,
+  // and the bytes past the old end written and synced first in any case. A failure there
+  // cuts the file back to its old length.
   if (size > 0 && ::fallocate(inPlaceFd_, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
       errno != EOPNOTSUPP)
     return false;
-  return writeAllAt(inPlaceFd_, bytes.constData(), size_t(size)) &&
+  if (size > oldSize && (!writeAllAt(inPlaceFd_, bytes.constData() + oldSize, size_t(size - oldSize), oldSize) ||
+                         ::fdatasync(inPlaceFd_) != 0)) {
+    (void)::ftruncate(inPlaceFd_, oldSize);
+    return false;
+  }
+  return writeAllAt(inPlaceFd_, bytes.constData(), size_t(std::min(size, oldSize)), 0) &&
          ::ftruncate(inPlaceFd_, size) == 0 && ::fdatasync(inPlaceFd_) == 0;
 }
 

@@ -2,13 +2,20 @@
 // Saves that replace a file the user or the program keeps. Every one of them lands whole
 // or fails with the old file as it was: the new bytes are written beside the old file,
 // made to reach the disk, and only then renamed over it in one step. A full disk or a
-// file size limit therefore fails the save instead of cutting the file.
+// file size limit therefore fails the save instead of cutting the file. A save ended at
+// any moment (the program killed, the machine stopped) leaves the old file or the new one,
+// and nothing beside it that a later save of that file does not take away.
 //
 // The file the user chose may be a symbolic link to the file meant (a share, a synced
 // folder): a save writes that file, never over the link, and keeps what the user set on
 // it: its mode bits exactly, its group where the user may set it, and its access ACL. A
-// new file gets the usual permissions. What stands at the path and is not a regular file
-// (a folder, a device, a FIFO) is never replaced: the save fails and leaves it.
+// new file gets the usual permissions. Where the file system takes no mode, group or ACL
+// (a FUSE share), the file has what that file system gives every file; files the program
+// keeps private fail instead. What stands at the path and is not a regular file (a
+// folder, a device, a FIFO) is never replaced, nor is a file the user may not write: the
+// save fails and leaves it.
+
+#include <sys/types.h>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -36,8 +43,9 @@ enum class SaveBits {
 // A file written beside the file a save replaces and renamed over it in one step once it
 // is whole: at every moment the old file or the new one stands there, never a part. It is
 // made at once, empty, for the owner alone when it replaces a file (the writer opens it
-// again by its path, for writers that only take a path), and removed again unless it took
-// the target's place.
+// again by its path, for writers that only take a path). Where the file system has them
+// it is a file without a name until it is whole; elsewhere a hidden file beside the
+// target, locked while it is written, which a later save removes once nothing holds it.
 class FileBeside {
  public:
   explicit FileBeside(const QString& target, SaveBits bits = SaveBits::Kept);
@@ -46,22 +54,39 @@ class FileBeside {
   FileBeside& operator=(const FileBeside&) = delete;
 
   // Where to write; empty when no file could be made there (the folder the links lead to
-  // is missing or not writable, the links loop, the target is no regular file).
+  // is missing or not writable, the links loop, the target is no regular file or one the
+  // user may not write).
   const QString& path() const { return path_; }
-  // Why no file could be made (an errno value); 0 when one was.
-  int error() const { return error_; }
+  // True when no file could be made only because the folder takes no new file.
+  bool folderTakesNoFile() const { return folderTakesNoFile_; }
   // Puts the written file in the target's place once its bytes are on the disk, with the
   // old file's bits; a new file keeps the usual permissions it was made with. False, with
   // the old file left as it was, when any step fails.
   bool replace();
 
  private:
+  bool makeUnnamed(mode_t mode);
+  bool makeNamed(mode_t mode);
+
   int folder_ = -1;   // the folder of the file replaced
-  QByteArray name_;   // that file's name in it
-  QByteArray temp_;   // the name written under, until it takes the file's place
+  int fd_ = -1;       // the file written, locked while this lives
+  QByteArray name_;   // the replaced file's name in the folder
+  QByteArray suffix_; // the extension the written file's name ends in
+  QByteArray temp_;   // the name the written file has in the folder until it takes the place
   QString path_;
   SaveBits bits_;
-  int error_ = 0;
+  bool folderTakesNoFile_ = false;
+};
+
+// Whether a save may rewrite the file itself where its folder takes no new file.
+enum class InPlace {
+  Never,
+  // Where the folder takes no new file (a folder shared read-only) but the file itself
+  // may be written, the file is rewritten in place. That rewrite is no single step: it
+  // promises only that a lack of room or a size limit fails it before a byte of the old
+  // file changes, and that a failed write cuts the file back to its old length. Ended in
+  // the middle of it, the file may hold part of each.
+  WhereFolderTakesNoFile,
 };
 
 // The one way the program writes a file it replaces: bytes go to a FileBeside through
@@ -69,17 +94,14 @@ class FileBeside {
 // written. Destroyed uncommitted, it leaves the old file and nothing beside it.
 class SaveFile {
  public:
-  // `inPlaceFallback`: where the folder takes no new file but the file itself may be
-  // written (a folder shared read-only, a file the user may write), the file is rewritten
-  // in place instead, its room on the disk taken before a byte of it changes.
   explicit SaveFile(const QString& path, SaveBits bits = SaveBits::Kept,
-                    bool inPlaceFallback = false);
+                    InPlace inPlace = InPlace::Never);
   ~SaveFile();
   SaveFile(const SaveFile&) = delete;
   SaveFile& operator=(const SaveFile&) = delete;
 
-  // False when nothing can be written: the links loop, the target is no regular file,
-  // the folder is missing or takes no new file.
+  // False when nothing can be written: the links loop, the target is no regular file or
+  // one the user may not write, the folder is missing or takes no new file.
   bool isOpen() const { return device_ != nullptr; }
   // For writers that stream into a device (a zip package). Only while isOpen().
   QIODevice& device() { return *device_; }

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/clock.h"
+#include "platform/file_ops.h"
 #include "platform/save_target.h"
 #include "platform/services.h"
 
@@ -20,27 +21,24 @@ WriteLock::WriteLock(const QString& file, qint64 limitMs) {
   // by different paths take the same lock. Where the links loop the save fails anyway.
   const std::optional<QByteArray> target = saveTarget(QFile::encodeName(file));
   if (!target) return;
+  // What no save may replace (a device, a FIFO, a folder) gets no lock file beside it.
+  struct stat st;
+  if (::stat(target->constData(), &st) == 0 && !S_ISREG(st.st_mode)) return;
   const QByteArray path = *target + ".lock";
-  // Never through a link (a dangling one would make its target) and never blocking (a
-  // FIFO there would wait for a writer for good).
-  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  fd_ = ::open(path.constData(), O_RDWR | O_CREAT | kFlags, 0600);
+  // Never through a link (a dangling one would make its target); anything but a regular
+  // file (a FIFO, a device, a folder) is no lock of ours.
+  fd_ = openRegularAt(AT_FDCWD, path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
   bool readOnly = false;
-  if (fd_ < 0) {
+  if (fd_ < 0 && errno != EINVAL) {
     // Another user's lock in a folder both write to: flock needs no write access, and
     // their running copy may hold it.
-    fd_ = ::open(path.constData(), O_RDONLY | kFlags);
-    if (fd_ < 0) {
-      // None there and none can be made: unlocked. One there that cannot be opened may be
-      // held all the same, so the write must not go over it.
-      acquired_ = errno == ENOENT || errno == ENOTDIR;
-      return;
-    }
+    fd_ = openRegularAt(AT_FDCWD, path.constData(), O_RDONLY | O_NOFOLLOW);
+    // None there and none can be made: unlocked. One there that cannot be opened may be
+    // held all the same, so the write must not go over it.
+    if (fd_ < 0) acquired_ = errno == ENOENT || errno == ENOTDIR;
     readOnly = true;
   }
-  // Anything but a regular file (a FIFO, a device, a folder) is no lock of ours.
-  struct stat st;
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (fd_ < 0) return;
   // Asked without blocking: a lock that a hung or stopped process keeps would otherwise
   // freeze the program for good.
   static constexpr qint64 kPollMs = 20;

@@ -213,12 +213,13 @@ bool copyPart(QuaZipFile& src, QuaZipFile& dst, const SheetDigits* sheet) {
          dst.write(pending.data(), qint64(pending.size())) == qint64(pending.size());
 }
 
-// Rewrites the finished package at `path` with the exact digits of the sheets in
-// `sheets` (by sheet number from 1). Every other part is copied as it is.
-bool rewriteDigits(const QString& path, const std::map<int, SheetDigits>& sheets) {
-  QuaZip in(path);
+// Saves to `target` the finished package at `package` with the exact digits of the
+// sheets in `sheets` (by sheet number from 1). Every other part is copied as it is.
+bool rewriteDigits(const QString& package, const QString& target,
+                   const std::map<int, SheetDigits>& sheets) {
+  QuaZip in(package);
   if (!in.open(QuaZip::mdUnzip)) return false;
-  SaveFile file(path);
+  SaveFile file(target);
   if (!file.isOpen()) return false;
   {
     QuaZip out(&file.device());
@@ -301,7 +302,8 @@ struct XlsxWriter::Impl {
   CNumbers numbers;  // what each call into the library prints numbers with
   // The workbook is written beside the file it replaces and put in its place once whole.
   std::unique_ptr<FileBeside> beside;
-  QString path;
+  QString target;  // the file the workbook is saved to
+  QString path;    // where the library writes it
   lxw_workbook* wb = nullptr;
   lxw_worksheet* sheet = nullptr;
   int sheets = 0;
@@ -356,6 +358,7 @@ XlsxWriter::XlsxWriter(const QString& path, bool constantMemory) : d_(std::make_
   if (d_->beside->path().isEmpty()) return;
   lxw_workbook_options opt{};
   opt.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+  d_->target = path;
   d_->path = d_->beside->path();
   const LibraryCall call(d_->numbers);
   d_->wb = a.workbookNew(QFile::encodeName(d_->path).constData(), &opt);
@@ -491,7 +494,8 @@ bool XlsxWriter::close() {
   d_->wb = nullptr;
   if (rc != LXW_NO_ERROR || d_->failed) return false;
   const std::map<int, SheetDigits> inexact = d_->inexactSheets();
-  return (inexact.empty() || rewriteDigits(d_->path, inexact)) && d_->beside->replace();
+  // A package that needs its digits is saved anew from the library's; that one then goes.
+  return inexact.empty() ? d_->beside->replace() : rewriteDigits(d_->path, d_->target, inexact);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // group.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -63,4 +64,63 @@ TEST(SaveTargets, TheListSaveRewritesInPlaceInAFolderThatTakesNoFile) {
   EXPECT_EQ(harness::readFile(path), "old\r\n");
   EXPECT_EQ(harness::entriesOf(folder), QStringList{"list.txt"});
   ::chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
+TEST(SaveTargets, TheListSaveLandsWhereTheFileSystemTakesNoModeGroupOrAcl) {
+  harness::expectSavesLandWhereNoBitsAreTaken(kListSave);
+}
+
+TEST(SaveTargets, TheListSaveRefusesAFileTheUserMayNotWrite) {
+  RUN_WHERE_FILE_MODES_BIND();
+  harness::expectSavesRefuseAFileTheUserMayNotWrite(kListSave);
+}
+
+// The same rewrite on a full disk whose file system takes no reservation (a FUSE share):
+// the new list, longer than the old one, needs room the disk does not have. The save fails
+// before a byte of the old list changes, and the list keeps its length.
+TEST(SaveTargets, TheListSaveInPlaceOnAFullDiskKeepsTheOldListWithoutAReservation) {
+  const char* const kFolder = "TRINKWELL_FULL_CLOSED_FOLDER";
+  const QByteArray old = "an old list\r\n";
+  if (::geteuid() == 0) {
+    if (!harness::privateMounts()) GTEST_SKIP() << "a full file system is made in a mount namespace of the test's own";
+    // Where the account can reach it: the run's own temporary folder is closed to others.
+    QTemporaryDir dir(QStringLiteral("/tmp/trinkwell-full-XXXXXX"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString folder = dir.filePath("closed");
+    const QByteArray at = QFile::encodeName(folder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::mount("tavo-test", at.constData(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+    harness::writeFile(folder + "/list.txt", old);
+    {
+      QFile filler(folder + "/filler");
+      ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+      const QByteArray block(4096, 'f');
+      while (filler.write(block) == block.size()) {}
+    }
+    // The account the test then runs as owns the list, but may make no file in its folder.
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    ASSERT_EQ(::chown(at.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(folder + "/list.txt").constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(at.constData(), 0555), 0);
+    qputenv(kFolder, at);
+    const harness::UnprivilegedRun run = harness::runUnprivileged();
+    qunsetenv(kFolder);
+    EXPECT_EQ(::umount2(at.constData(), MNT_DETACH), 0);
+    if (!run.skipped.isEmpty()) GTEST_SKIP() << run.skipped.toStdString();
+    return;
+  }
+  const QString folder = qEnvironmentVariable(kFolder);
+  if (folder.isEmpty()) GTEST_SKIP() << "a full file system is made as root only";
+  const QString path = folder + "/list.txt";
+  platform::DataWindow dw;
+  dw.setDataObject("t", {{"filey", platform::ColumnType::String, "y", 100}});
+  QString rows;
+  for (int i = 0; i < 2000; ++i) rows += QStringLiteral("名单%1\n").arg(i);
+  dw.ImportString(rows);
+  const harness::Failing noReservation({harness::Call::Fallocate}, EOPNOTSUPP);
+  EXPECT_EQ(common::writeColumnLines(dw, "filey", path), common::LinesWritten::WriteError);
+  EXPECT_EQ(harness::readFile(path), old);
+  QStringList left{"filler", "list.txt"};
+  EXPECT_EQ(harness::entriesOf(folder), left);
 }

@@ -16,9 +16,11 @@
 #include "platform/netdrive.h"
 #include "platform/odbc_source.h"
 #include "platform/profile.h"
+#include "platform/save_target.h"
 #include "platform/workbook.h"
 #include "platform/xlsx_writer.h"
 #include "save_cases.h"
+#include "unprivileged.h"
 
 using namespace platform;
 using harness::SaveWriter;
@@ -176,4 +178,35 @@ TEST(SaveTargets, AGridSaveThroughALinkToNothingMakesTheFileOrFails) {
 TEST(SaveTargets, AGridSaveKeepsTheOldFilesBitsAndGroup) {
   if (!harness::expectSavesKeepBitsAndGroup(gridSaves()))
     GTEST_SKIP() << "no second group to give a file: the group was not checked";
+}
+
+TEST(SaveTargets, EverySaveLandsWhereTheFileSystemTakesNoModeGroupOrAcl) {
+  harness::expectSavesLandWhereNoBitsAreTaken(everySave());
+}
+
+TEST(SaveTargets, EverySaveRefusesAFileTheUserMayNotWrite) {
+  RUN_WHERE_FILE_MODES_BIND();
+  harness::expectSavesRefuseAFileTheUserMayNotWrite(everySave());
+}
+
+// What is no regular file is refused when the save is set up, before a writer gets a file
+// to write a byte to.
+TEST(SaveTargets, ASaveOntoWhatIsNoFileIsRefusedBeforeAByteIsWritten) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+  ASSERT_TRUE(harness::makeLink(fifo, dir.filePath("to-fifo")));
+  QStringList nodes{fifo, dir.filePath("to-fifo")};
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::mknod(QFile::encodeName(dir.filePath("null")).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    nodes << dir.filePath("null");
+  }
+  const QStringList before = harness::entriesOf(dir.path());
+  for (const QString& node : nodes) {
+    SCOPED_TRACE(node.toStdString());
+    EXPECT_TRUE(FileBeside(node).path().isEmpty());
+    EXPECT_FALSE(SaveFile(node).isOpen());
+    EXPECT_FALSE(SaveFile(node, SaveBits::OwnerOnly, InPlace::WhereFolderTakesNoFile).isOpen());
+    EXPECT_EQ(harness::entriesOf(dir.path()), before);
+  }
 }

@@ -6,6 +6,7 @@
 #include "harness.h"
 #include "platform/settings.h"
 #include "save_cases.h"
+#include "unprivileged.h"
 #include "shell/w_config.h"
 
 namespace {
@@ -27,4 +28,13 @@ TEST(SaveTargets, TheSettingsRestoreKeepsTheGroupAndFailsWholeWhenItsBytesDoNotF
   harness::expectSavesKeepGroupAndAcl(kRestore, &unchecked);
   harness::expectSavesFailWholeWhenBytesDoNotFit(kRestore, &unchecked);
   if (!unchecked.isEmpty()) GTEST_SKIP() << unchecked.toStdString();
+}
+
+TEST(SaveTargets, TheSettingsRestoreLandsWhereTheFileSystemTakesNoModeGroupOrAcl) {
+  harness::expectSavesLandWhereNoBitsAreTaken(kRestore);
+}
+
+TEST(SaveTargets, TheSettingsRestoreRefusesAFileTheUserMayNotWrite) {
+  RUN_WHERE_FILE_MODES_BIND();
+  harness::expectSavesRefuseAFileTheUserMayNotWrite(kRestore);
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "standins.h"
 
 namespace harness {
 
@@ -203,7 +204,7 @@ inline bool expectSavesKeepBitsAndGroup(const std::vector<SaveWriter>& writers) 
 
 // For every save. Links in a loop, a folder, a FIFO, a link to a FIFO, and (as root) a
 // character device standing at the path: the save fails at once and leaves what stands
-// there as it was, with nothing beside it.
+// there as it was, with nothing beside it, not even a lock file.
 inline void expectSavesRefuseWhatIsNoFile(const std::vector<SaveWriter>& writers) {
   for (const SaveWriter& w : writers) {
     SCOPED_TRACE(w.name);
@@ -215,10 +216,10 @@ inline void expectSavesRefuseWhatIsNoFile(const std::vector<SaveWriter>& writers
     const QString other = dir.filePath("other");
 
     ASSERT_TRUE(makeLink("loop", chosen) && makeLink(QFileInfo(chosen).fileName(), folder + "/loop"));
-    QStringList before = entriesButLocks(folder);
+    QStringList before = entriesOf(folder);
     EXPECT_FALSE(w.save(chosen)) << "links in a loop";
     EXPECT_EQ(linkText(chosen), "loop");
-    EXPECT_EQ(entriesButLocks(folder), before);
+    EXPECT_EQ(entriesOf(folder), before);
     ASSERT_TRUE(QFile::remove(chosen) && QFile::remove(folder + "/loop"));
 
     struct Node {
@@ -243,12 +244,12 @@ inline void expectSavesRefuseWhatIsNoFile(const std::vector<SaveWriter>& writers
         EXPECT_EQ(node.type, mode_t(S_IFCHR)) << "cannot make " << node.what;
         continue;
       }
-      before = entriesButLocks(folder);
+      before = entriesOf(folder);
       EXPECT_FALSE(w.save(chosen));
       struct stat st;
       ASSERT_EQ(::stat(at.constData(), &st), 0);
       EXPECT_EQ(st.st_mode & S_IFMT, node.type);
-      EXPECT_EQ(entriesButLocks(folder), before);
+      EXPECT_EQ(entriesOf(folder), before);
       ::rmdir(at.constData());
       ::unlink(at.constData());
       ::unlink(QFile::encodeName(other).constData());
@@ -322,6 +323,62 @@ inline void expectSavesKeepGroupAndAcl(const std::vector<SaveWriter>& writers, Q
   }
 }
 
+// For every save. A file system that takes no mode, group or ACL on a file (a FUSE share
+// refuses the calls as not supported, a mirror as not permitted): a save over a file and
+// a new file land all the same, with what that file system gives; a file that may hold a
+// password, which cannot then be made private, fails with the old file as it was.
+inline void expectSavesLandWhereNoBitsAreTaken(const std::vector<SaveWriter>& writers) {
+  for (const int error : {EOPNOTSUPP, EPERM}) {
+    SCOPED_TRACE(std::strerror(error));
+    for (const SaveWriter& w : writers) {
+      SCOPED_TRACE(w.name);
+      QTemporaryDir dir;
+      const QString path = w.where(dir.path());
+      writeFile(path, w.old);
+      ASSERT_TRUE(setMode(path, 0640));
+      const QString folder = QFileInfo(path).path();
+      const QStringList before = entriesButLocks(folder);
+      const Failing refused({Call::Fchmod, Call::Fchown, Call::Fsetxattr}, error);
+      if (w.ownerOnly) {
+        EXPECT_FALSE(w.save(path));
+        EXPECT_EQ(readFile(path), w.old);
+      } else {
+        EXPECT_TRUE(w.save(path)) << "over a file";
+        EXPECT_TRUE(w.wrote(path));
+      }
+      EXPECT_EQ(entriesButLocks(folder), before);
+      ASSERT_TRUE(QFile::remove(path));
+      EXPECT_TRUE(w.save(path)) << "a new file";
+      EXPECT_GT(QFileInfo(path).size(), 0);
+    }
+  }
+}
+
+// For every save, as an account whom file modes bind. A file the user may not write,
+// though its owner: the save fails and the file keeps its bytes and its mode, with nothing
+// beside it, as a shell's `>` does.
+inline void expectSavesRefuseAFileTheUserMayNotWrite(const std::vector<SaveWriter>& writers) {
+  for (const int bits : {0444, 0400}) {
+    for (const SaveWriter& w : writers) {
+      SCOPED_TRACE(w.name);
+      SCOPED_TRACE(bits);
+      QTemporaryDir dir;
+      const QString path = w.where(dir.path());
+      writeFile(path, w.old);
+      const QString folder = QFileInfo(path).path();
+      const QStringList before = entriesButLocks(folder);
+      ASSERT_TRUE(setMode(path, bits));
+      EXPECT_FALSE(w.save(path));
+      ASSERT_TRUE(setMode(path, 0600));
+      EXPECT_EQ(readFile(path), w.old);
+      EXPECT_EQ(entriesButLocks(folder), before);
+      ASSERT_TRUE(setMode(path, bits));
+      EXPECT_EQ(modeOf(path), bits);
+      QFile::remove(path);
+    }
+  }
+}
+
 // The test process's own mount namespace, so that a file system mounted for a test is
 // seen by this process alone and goes with it. False where it cannot be had (not root).
 inline bool privateMounts() {
@@ -370,8 +427,14 @@ inline void expectSavesFailWholeWhenBytesDoNotFit(const std::vector<SaveWriter>&
     QTemporaryDir dir;
     const QString path = w.where(dir.path());
     writeFile(path, w.old);
-    const FileSizeLimit limit(1);
-    SCOPED_TRACE("under a file size limit");
+    {
+      const FileSizeLimit limit(1);
+      SCOPED_TRACE("under a file size limit");
+      expectFailsWhole(w, path);
+    }
+    // The bytes were taken, but the disk could not write them back.
+    const Failing fsync({Call::Fsync}, EIO);
+    SCOPED_TRACE("with a disk that fails to write back");
     expectFailsWhole(w, path);
   }
   if (!privateMounts()) {

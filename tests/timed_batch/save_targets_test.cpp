@@ -7,6 +7,7 @@
 
 #include "harness.h"
 #include "save_cases.h"
+#include "unprivileged.h"
 #include "timed_batch/archiver.h"
 #include "timed_batch/passwords.h"
 
@@ -41,4 +42,13 @@ TEST(SaveTargets, PasswordAndListFilesKeepTheGroupAndFailWholeWhenTheirBytesDoNo
   harness::expectSavesKeepGroupAndAcl(timedBatchSaves(), &unchecked);
   harness::expectSavesFailWholeWhenBytesDoNotFit(timedBatchSaves(), &unchecked);
   if (!unchecked.isEmpty()) GTEST_SKIP() << unchecked.toStdString();
+}
+
+TEST(SaveTargets, PasswordAndListFilesLandWhereTheFileSystemTakesNoModeGroupOrAcl) {
+  harness::expectSavesLandWhereNoBitsAreTaken(timedBatchSaves());
+}
+
+TEST(SaveTargets, PasswordAndListFilesRefuseAFileTheUserMayNotWrite) {
+  RUN_WHERE_FILE_MODES_BIND();
+  harness::expectSavesRefuseAFileTheUserMayNotWrite(timedBatchSaves());
 }

@@ -1,0 +1,65 @@
+// The settings file written 2,000 times in one process, each write a whole save: read,
+// one key changed, written beside the file, synced, renamed over it and the folder synced.
+// What a user waits for when the program writes its settings in a row (the settings
+// window's "确定" writes several keys).
+//
+// The writes run as a whole process, as this program run with `--settings <writes> <file>`;
+// the counter gives the median wall time of a few runs and the machine's load average
+// before and after. To race another build of the program, time that form of both as
+// whole processes, one after the other:
+//   build/bench/bench_saves --settings 2000 /tmp/tavo.ini
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
+
+#include "bench_support.h"
+#include "platform/profile.h"
+
+namespace {
+
+constexpr int kRuns = 5;
+
+bool writeSettings(int writes, const QString& file) {
+  for (int i = 0; i < writes; ++i)
+    if (!platform::SetProfileString(file, QStringLiteral("Other"), QStringLiteral("gjsj"),
+                                    QStringLiteral("%1:%2").arg(i / 60 % 24).arg(i % 60)))
+      return false;
+  return true;
+}
+
+void BM_SettingsWrites(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
+  const QByteArray file = (dir.path() + QStringLiteral("/tavo.ini")).toLocal8Bit();
+  state.counters["load_before"] = benchsupport::loadAverage();
+  std::vector<double> seconds;
+  for (auto _ : state) {
+    for (int run = 0; run < kRuns; ++run) {
+      const benchsupport::Run r =
+          benchsupport::runProcess({self, "--settings", QByteArray::number(state.range(0)), file});
+      if (!r.ok) {
+        state.SkipWithError("a write failed");
+        return;
+      }
+      seconds.push_back(r.seconds);
+    }
+  }
+  state.counters["load_after"] = benchsupport::loadAverage();
+  state.counters["writes_s"] = benchsupport::median(seconds);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SettingsWrites)->Arg(2000)->Unit(benchmark::kSecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--settings") == 0) {
+    QCoreApplication app(argc, argv);
+    return writeSettings(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+  }
+  return benchsupport::runOffscreen(argc, argv);
+}
