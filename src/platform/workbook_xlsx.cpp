@@ -245,8 +245,8 @@ bool elementText(XmlScanner& x, std::string& out) {
 }
 
 // All text of <t> elements below the element just opened, which ends the reading at its
-// end tag; phonetic runs are left out.
-bool collectText(XmlScanner& x, std::string& out) {
+// end tag; phonetic runs are left out. `runEnds` gets where the text of each <t> ends.
+bool collectText(XmlScanner& x, std::string& out, std::vector<size_t>& runEnds) {
   int depth = 1, skip = 0;
   for (;;) {
     switch (x.next()) {
@@ -254,6 +254,7 @@ bool collectText(XmlScanner& x, std::string& out) {
         if (x.selfClosing()) break;
         if (x.named("t") && skip == 0) {
           if (!elementText(x, out)) return false;
+          runEnds.push_back(out.size());
           break;
         }
         ++depth;
@@ -270,17 +271,27 @@ bool collectText(XmlScanner& x, std::string& out) {
 }
 
 // Adds a text as the file writes it: "_xHHHH_" stands for the UTF-16 unit HHHH (so that
-// control characters survive XML), and "_x005F_" for the "_" that starts an escape which
-// is meant as written.
-bool addText(TextPool& pool, const std::string& utf8, quint32* index) {
+// control characters and units XML has no place for survive), and "_x005F_" for the "_"
+// that starts an escape which is meant as written. A text in runs ends one at each of
+// `runEnds` (none: it is one run), and each run is escaped on its own: no escape is made of
+// the ends of two.
+bool addText(TextPool& pool, const std::string& utf8, const std::vector<size_t>& runEnds,
+             quint32* index) {
   const QByteArrayView bytes(utf8.data(), qsizetype(utf8.size()));
   if (!bytes.contains("_x")) return pool.addUtf8(bytes, index);
   // As addUtf8 does, a first U+FEFF stays: it is the text's own character.
   QStringDecoder dec(QStringDecoder::Utf8,
                      QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-  const QString raw = dec.decode(bytes);
-  if (dec.hasError()) return false;
-  return pool.add(decodeXmlEscapes(raw), index);
+  QString text;
+  size_t start = 0;
+  const std::vector<size_t> whole{utf8.size()};
+  for (const size_t end : runEnds.empty() ? whole : runEnds) {
+    const QString raw = dec.decode(bytes.sliced(qsizetype(start), qsizetype(end - start)));
+    if (dec.hasError()) return false;
+    text += decodeXmlEscapes(raw);
+    start = end;
+  }
+  return pool.add(text, index);
 }
 
 // The cell types by their `t` attribute; any other is read as a number.
@@ -347,6 +358,7 @@ qint64 announced(const XmlScanner& x, QByteArrayView attribute, qint64 most) {
 
 bool readSharedStrings(XmlScanner& x, TextPool& pool, qint64 partSize) {
   std::string text;
+  std::vector<size_t> runEnds;
   for (;;) {
     const XmlScanner::Token t = x.next();
     if (t == XmlScanner::End) return true;
@@ -360,9 +372,10 @@ bool readSharedStrings(XmlScanner& x, TextPool& pool, qint64 partSize) {
     }
     if (t != XmlScanner::StartTag || !x.named("si")) continue;
     text.clear();
-    if (!x.selfClosing() && !collectText(x, text)) return false;
+    runEnds.clear();
+    if (!x.selfClosing() && !collectText(x, text, runEnds)) return false;
     quint32 index = 0;
-    if (!addText(pool, text, &index)) return false;
+    if (!addText(pool, text, runEnds, &index)) return false;
   }
 }
 
@@ -370,6 +383,7 @@ bool readSharedStrings(XmlScanner& x, TextPool& pool, qint64 partSize) {
 bool readSheet(XmlScanner& x, qint64 partSize, SheetBuilder& build, TextPool& pool,
                quint32 sharedCount, const Styles& styles) {
   std::string scratch, v, inlineText;
+  std::vector<size_t> inlineRuns;
   qint64 nextRow = 1, row = 0, nextCol = 1;
   for (;;) {
     const XmlScanner::Token t = x.next();
@@ -411,6 +425,7 @@ bool readSheet(XmlScanner& x, qint64 partSize, SheetBuilder& build, TextPool& po
     bool hasV = false, hasInline = false;
     v.clear();
     inlineText.clear();
+    inlineRuns.clear();
     for (int depth = x.selfClosing() ? 0 : 1; depth > 0;) {
       switch (x.next()) {
         case XmlScanner::StartTag:
@@ -420,6 +435,7 @@ bool readSheet(XmlScanner& x, qint64 partSize, SheetBuilder& build, TextPool& po
               hasV = true;
             } else if (x.named("is")) {
               inlineText.clear();
+              inlineRuns.clear();
               hasInline = true;
             }
           } else if (x.named("v")) {
@@ -428,7 +444,8 @@ bool readSheet(XmlScanner& x, qint64 partSize, SheetBuilder& build, TextPool& po
             hasV = true;
           } else if (x.named("is")) {
             inlineText.clear();
-            if (!collectText(x, inlineText)) return false;
+            inlineRuns.clear();
+            if (!collectText(x, inlineText, inlineRuns)) return false;
             hasInline = true;
           } else {
             ++depth;
@@ -443,13 +460,14 @@ bool readSheet(XmlScanner& x, qint64 partSize, SheetBuilder& build, TextPool& po
     if (type == CellType::Inline) {
       if (!hasInline) continue;
       quint32 index = 0;
-      if (!addText(pool, inlineText, &index) || !build.textIndex(r, c, index)) return false;
+      if (!addText(pool, inlineText, inlineRuns, &index) || !build.textIndex(r, c, index))
+        return false;
       continue;
     }
     if (!hasV) continue;  // a cell without a value (formatting only)
     if (type == CellType::Str) {
       quint32 index = 0;
-      if (!addText(pool, v, &index) || !build.textIndex(r, c, index)) return false;
+      if (!addText(pool, v, {}, &index) || !build.textIndex(r, c, index)) return false;
       continue;
     }
     // A formula whose result was never computed has an empty value: the cell has none.

@@ -13,6 +13,7 @@
 #include <cfloat>
 #include <charconv>
 #include <clocale>
+#include <cstdio>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -41,43 +42,47 @@ struct Api {
   decltype(&worksheet_activate) activate = nullptr;
   decltype(&workbook_close) close = nullptr;
   // The environment the library's C library reads and its uselocale, where that C library
-  // is not the program's own (a library namespace of its own, see below); else null.
+  // is not the program's own (a library namespace of its own, openOwnSymbolsFirst); else null.
   char*** environment = nullptr;
   decltype(&uselocale) useLocale = nullptr;
   bool loaded = false;
 };
 
+// Opens the library `name` with its own symbols bound first. The address sanitizer refuses
+// RTLD_DEEPBIND; a namespace of its own keeps the library's zip functions apart just the
+// same. There the library has a C library of its own, whose environment is the array the
+// program's had when it was loaded: a variable set or removed since moves the program's
+// array and frees the old one, which the library would still read (its temporary files ask
+// for TMPDIR). So `x` is given that environment, and each call into the library the
+// program's array of the moment (LibraryCall). That C library's thread state is made only
+// for the threads there were when it was loaded: a later thread has no locale there until
+// it is given one, the C library's own (its global locale, which nothing in that namespace
+// changes from "C"), for which `x` is given its uselocale.
+void* openOwnSymbolsFirst(const char* name, Api& x) {
+#if defined(__SANITIZE_ADDRESS__)
+  void* h = dlmopen(LM_ID_NEWLM, name, RTLD_NOW | RTLD_LOCAL);
+  if (h) {
+    x.environment = reinterpret_cast<char***>(dlsym(h, "__environ"));
+    x.useLocale = reinterpret_cast<decltype(&uselocale)>(dlsym(h, "uselocale"));
+  }
+  return h;
+#else
+  (void)x;
+  return dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+#endif
+}
+
 const Api& api() {
   static const Api a = [] {
     Api x;
     void* h = nullptr;
-    for (const char* name : {"libxlsxwriter.so.4", "libxlsxwriter.so.5", "libxlsxwriter.so"}) {
-#if defined(__SANITIZE_ADDRESS__)
-      // The address sanitizer refuses RTLD_DEEPBIND; a namespace of its own keeps the
-      // library's zip functions apart just the same.
-      h = dlmopen(LM_ID_NEWLM, name, RTLD_NOW | RTLD_LOCAL);
-#else
-      h = dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
-#endif
-      if (h) break;
-    }
+    for (const char* name : {"libxlsxwriter.so.4", "libxlsxwriter.so.5", "libxlsxwriter.so"})
+      if ((h = openOwnSymbolsFirst(name, x))) break;
     if (!h) return x;
     auto get = [h](auto& fn, const char* sym) {
       fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, sym));
       return fn != nullptr;
     };
-#if defined(__SANITIZE_ADDRESS__)
-    // In a namespace of its own the library has a C library of its own, whose environment
-    // is the array the program's had when it was loaded: a variable set or removed since
-    // moves the program's array and frees the old one, which the library would still read
-    // (its temporary files ask for TMPDIR). Each call into the library is given the
-    // program's array of the moment (LibraryCall). That C library's thread state is made
-    // only for the threads there were when it was loaded: a later thread has no locale
-    // there until it is given one, the C library's own (its global locale, which nothing
-    // in that namespace changes from "C").
-    x.environment = reinterpret_cast<char***>(dlsym(h, "__environ"));
-    x.useLocale = reinterpret_cast<decltype(&uselocale)>(dlsym(h, "uselocale"));
-#endif
     x.loaded = get(x.workbookNew, "workbook_new_opt") &&
                get(x.addWorksheet, "workbook_add_worksheet") &&
                get(x.addFormat, "workbook_add_format") &&
@@ -139,10 +144,12 @@ bool parseCellRef(std::string_view ref, int* row, int* col) {
   return true;
 }
 
-// A sheet to be rewritten: where its numbers are, and how many cells take other digits.
-struct SheetDigits {
+// A part of the finished package to be rewritten: for a sheet, where its numbers are and
+// how many cells take other digits; and whether texts in it hold marks (libraryText).
+struct PartRewrite {
   XlsxWriter::Numbers numberAt;
   qint64 cells = 0;
+  bool marks = false;
 };
 
 // Sheet XML of whole rows, appended to `out` with the exact digits of each number cell
@@ -182,41 +189,68 @@ qint64 putDigits(std::string_view xml, const XlsxWriter::Numbers& numberAt, std:
   return put;
 }
 
-// Copies the open part `src` to `dst`, through putDigits when `sheet` is given, which
-// must put digits into all its cells. Cells are changed in whole rows, so that none is cut
-// between two pieces: what is held at once is a piece and a row.
-bool copyPart(QuaZipFile& src, QuaZipFile& dst, const SheetDigits* sheet) {
+// XML appended to `out` with each mark (libraryText) as the escape it stands for.
+void expandMarks(std::string_view xml, std::string& out) {
+  size_t copied = 0;
+  for (size_t i = 0; i + 2 < xml.size(); ++i) {
+    const unsigned char a = xml[i], b = xml[i + 1], c = xml[i + 2];
+    int unit = -1;
+    if (a == 0xE0 && b == 0x81 && c == 0x9F) unit = '_';
+    else if (a == 0xED && b >= 0xA0) unit = 0xD000 | (b & 0x3F) << 6 | (c & 0x3F);
+    else if (a == 0xEF && b == 0xBF && c >= 0xBE) unit = 0xFFC0 | (c & 0x3F);
+    if (unit < 0) continue;
+    char escape[16];
+    std::snprintf(escape, sizeof escape, "_x%04X_", unsigned(unit));
+    out.append(xml.substr(copied, i - copied)).append(escape, 7);
+    copied = i + 3;
+    i += 2;
+  }
+  out.append(xml.substr(copied));
+}
+
+// Copies the open part `src` to `dst`, rewritten as `rewrite` says when it is given; a
+// sheet must have digits put into all the cells it names. Cells are changed in whole rows,
+// so that none is cut between two pieces: what is held at once is a piece and a row.
+bool copyPart(QuaZipFile& src, QuaZipFile& dst, const PartRewrite* rewrite) {
   qint64 put = 0;
   constexpr qint64 kPiece = 1 << 20;
-  std::string pending, out;
+  std::string pending, digits, expanded;
   for (;;) {
     const size_t held = pending.size();
     pending.resize(held + size_t(kPiece));
     const qint64 got = src.read(pending.data() + held, kPiece);
     if (got < 0) return false;
     pending.resize(held + size_t(got));
-    if (got == 0) break;
+    // The rest at the end; else up to the last row, or for marks alone the last tag, which
+    // ends no mark inside a text.
     size_t taken = pending.size();
-    std::string_view done = pending;
-    if (sheet) {
-      const size_t end = pending.rfind("</row>");
+    if (rewrite && got > 0) {
+      const size_t end = rewrite->cells > 0 ? pending.rfind("</row>") : pending.rfind('>');
       if (end == pending.npos) continue;
-      taken = end + 6;
-      out.clear();
-      put += putDigits(done.substr(0, taken), sheet->numberAt, out);
-      done = out;
+      taken = end + (rewrite->cells > 0 ? 6 : 1);
+    }
+    std::string_view done = std::string_view(pending).substr(0, taken);
+    if (rewrite && rewrite->cells > 0) {
+      digits.clear();
+      put += putDigits(done, rewrite->numberAt, digits);
+      done = digits;
+    }
+    if (rewrite && rewrite->marks) {
+      expanded.clear();
+      expandMarks(done, expanded);
+      done = expanded;
     }
     if (dst.write(done.data(), qint64(done.size())) != qint64(done.size())) return false;
     pending.erase(0, taken);
+    if (got == 0) break;
   }
-  return src.getZipError() == UNZ_OK && (!sheet || put == sheet->cells) &&
-         dst.write(pending.data(), qint64(pending.size())) == qint64(pending.size());
+  return src.getZipError() == UNZ_OK && put == (rewrite ? rewrite->cells : 0);
 }
 
-// Saves to `target` the finished package at `package` with the exact digits of the
-// sheets in `sheets` (by sheet number from 1). Every other part is copied as it is.
-bool rewriteDigits(const QString& package, const QString& target,
-                   const std::map<int, SheetDigits>& sheets) {
+// Saves to `target` the finished package at `package`, each part named in `parts`
+// rewritten as it says there. Every other part is copied as it is.
+bool rewriteParts(const QString& package, const QString& target,
+                  const std::map<QString, PartRewrite>& parts) {
   QuaZip in(package);
   if (!in.open(QuaZip::mdUnzip)) return false;
   SaveFile file(target);
@@ -228,18 +262,17 @@ bool rewriteDigits(const QString& package, const QString& target,
     for (bool more = in.goToFirstFile(); more; more = in.goToNextFile()) {
       QuaZipFileInfo64 info;
       if (!in.getCurrentFileInfo(&info)) return false;
-      const SheetDigits* digits = nullptr;
-      for (const auto& [number, d] : sheets)
-        if (info.name == QStringLiteral("xl/worksheets/sheet%1.xml").arg(number)) digits = &d;
+      const auto it = parts.find(info.name);
+      const PartRewrite* rewrite = it == parts.end() ? nullptr : &it->second;
       QuaZipFile src(&in), dst(&out);
-      // A rewritten sheet is packed at the fastest level: at the usual one, packing it again
-      // takes about as long as the library's whole save. The sheet comes out about a sixth
-      // larger.
-      const int level = digits ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION;
+      // A rewritten part is packed at the fastest level: at the usual one, packing a sheet
+      // again takes about as long as the library's whole save. The sheet comes out about a
+      // sixth larger.
+      const int level = rewrite ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION;
       if (!src.open(QIODevice::ReadOnly) ||
           !dst.open(QIODevice::WriteOnly, QuaZipNewInfo(info), nullptr, 0, Z_DEFLATED, level))
         return false;
-      if (!copyPart(src, dst, digits)) return false;
+      if (!copyPart(src, dst, rewrite)) return false;
       src.close();
       dst.close();
       if (src.getZipError() != UNZ_OK || dst.getZipError() != ZIP_OK) return false;
@@ -308,13 +341,12 @@ struct XlsxWriter::Impl {
   lxw_worksheet* sheet = nullptr;
   int sheets = 0;
   std::vector<lxw_format*> formats{nullptr};
-  // Where each sheet's numbers are found again (setNumbers) and how many of them need more
-  // digits than the library writes, by sheet number from 1.
-  struct Digits {
-    Numbers given;
-    qint64 inexact = 0;
-  };
-  std::map<int, Digits> digits;
+  // What each sheet needs rewritten once the library is done, by sheet number from 1:
+  // where its numbers are found again (setNumbers) and how many of them need more digits
+  // than the library writes, and whether it holds texts with marks.
+  std::map<int, PartRewrite> sheetRewrites;
+  bool inlineTexts = false;  // texts are written in their cells, not in the shared table
+  bool sharedMarks = false;  // the shared table holds texts with marks
   bool failed = false;
   bool refusedText = false;
   // False, and the workbook failed, for a text the library would cut at U+0000.
@@ -334,19 +366,27 @@ struct XlsxWriter::Impl {
   double keepExact(double v) {
     char buf[64];
     if (exactDigits(v, buf) == 0) return v;
-    const auto it = digits.find(sheets);
-    if (it == digits.end() || !it->second.given) {
+    const auto it = sheetRewrites.find(sheets);
+    if (it == sheetRewrites.end() || !it->second.numberAt) {
       failed = true;
       return v;
     }
-    ++it->second.inexact;
+    ++it->second.cells;
     return 0;
   }
-  // Each sheet that needs its numbers rewritten, with where to find them.
-  std::map<int, SheetDigits> inexactSheets() const {
-    std::map<int, SheetDigits> out;
-    for (const auto& [number, d] : digits)
-      if (d.inexact > 0) out[number] = {d.given, d.inexact};
+  // After a text with marks was written to the current sheet.
+  void marked() {
+    if (inlineTexts)
+      sheetRewrites[sheets].marks = true;
+    else
+      sharedMarks = true;
+  }
+  // Each part that needs rewriting, by its name in the package.
+  std::map<QString, PartRewrite> rewrites() const {
+    std::map<QString, PartRewrite> out;
+    for (const auto& [number, r] : sheetRewrites)
+      if (r.cells > 0 || r.marks) out[QStringLiteral("xl/worksheets/sheet%1.xml").arg(number)] = r;
+    if (sharedMarks) out[QStringLiteral("xl/sharedStrings.xml")].marks = true;
     return out;
   }
 };
@@ -359,6 +399,7 @@ XlsxWriter::XlsxWriter(const QString& path, bool constantMemory) : d_(std::make_
   lxw_workbook_options opt{};
   opt.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
   d_->target = path;
+  d_->inlineTexts = constantMemory;
   d_->path = d_->beside->path();
   const LibraryCall call(d_->numbers);
   d_->wb = a.workbookNew(QFile::encodeName(d_->path).constData(), &opt);
@@ -395,7 +436,7 @@ int XlsxWriter::addSheet(const QString& name) {
 
 void XlsxWriter::setNumbers(Numbers numbers) {
   if (!d_->sheet) return;
-  d_->digits[d_->sheets].given = std::move(numbers);
+  d_->sheetRewrites[d_->sheets].numberAt = std::move(numbers);
 }
 
 int XlsxWriter::addNumberFormat(const QString& code) {
@@ -414,26 +455,76 @@ bool isHexDigit(QChar c) {
   return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
 }
 
-// A cell's text as UTF-8 for the library, with every "_xHHHH_" it holds kept as written.
-// Readers take "_xHHHH_" for the UTF-16 unit HHHH, so the "_" that begins one is written as
-// the escape of "_", "_x005F_", as spreadsheet programs do. The library itself writes each
-// control character but tab and line feed as such an escape, which begins with "_": a
-// "_xHHHH" just before a control character would run into it, so it is escaped as well
-// (before a tab or line feed that costs seven bytes and changes nothing read back).
-QByteArray keepEscapesAsWritten(const QString& text) {
-  if (!text.contains(QLatin1String("_x"))) return text.toUtf8();
-  QString out;
-  out.reserve(text.size() + 16);
+// The most characters a cell holds, a pair of surrogates counting as one: the library
+// refuses a longer text, counting the characters of its UTF-8.
+constexpr qsizetype kCellChars = 32767;
+
+// Whether XML 1.0 has no place for the unit at `i` of `text`: U+FFFE, U+FFFF, or half of
+// a surrogate pair without the other half (which UTF-8 cannot hold either).
+bool outsideXml(const QString& text, qsizetype i) {
+  const QChar c = text[i];
+  if (c.unicode() >= 0xFFFE) return true;
+  if (c.isHighSurrogate()) return i + 1 == text.size() || !text[i + 1].isLowSurrogate();
+  if (c.isLowSurrogate()) return i == 0 || !text[i - 1].isHighSurrogate();
+  return false;
+}
+
+// The UTF-16 unit the file writes as an escape "_xHHHH_" for the unit at `i` of `text`, or
+// -1 where it writes the character itself. Readers take "_xHHHH_" for the unit HHHH, so a
+// text's own "_xHHHH_" is written with its "_" escaped, "_x005F_", as spreadsheet programs
+// do. The units XML has no place for are written as escapes here, and the library writes
+// each control character but tab and line feed as one: a "_xHHHH" just before either would
+// run into it, so its "_" is escaped as well (before a tab or line feed that changes nothing
+// read back).
+int escapedUnit(const QString& text, qsizetype i) {
+  if (outsideXml(text, i)) return text[i].unicode();
+  if (text[i] != u'_' || i + 6 >= text.size() || text[i + 1] != u'x' || !isHexDigit(text[i + 2]) ||
+      !isHexDigit(text[i + 3]) || !isHexDigit(text[i + 4]) || !isHexDigit(text[i + 5]))
+    return -1;
+  const QChar next = text[i + 6];
+  return next == u'_' || next.unicode() < 0x20 || outsideXml(text, i + 6) ? '_' : -1;
+}
+
+// A cell's text as UTF-8 for the library, each unit escapedUnit names written as its escape.
+// The limit of a cell is the text's, not its escapes': where the escapes would take the text
+// past the library's limit, each is written as a mark of one character instead, with
+// `*marked` set, and the package is rewritten with the escapes once the library is done
+// (expandMarks). The marks are bytes no other text given to the library holds: the "_" of a
+// text's own escape as 0xE0 0x81 0x9F (an overlong "_", which UTF-8 never writes), U+FFFE
+// and U+FFFF as themselves, a lone half as the three bytes that would encode it (UTF-8 has
+// no halves).
+QByteArray libraryText(const QString& text, bool* marked) {
+  qsizetype escapes = 0, pairs = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && isHexDigit(text[i + 2]) &&
-        isHexDigit(text[i + 3]) && isHexDigit(text[i + 4]) && isHexDigit(text[i + 5]) &&
-        (text[i + 6] == u'_' || text[i + 6].unicode() < 0x20)) {
-      out += QLatin1String("_x005F_");
-      continue;
-    }
-    out += text[i];
+    if (escapedUnit(text, i) >= 0)
+      ++escapes;
+    else if (text[i].isLowSurrogate())
+      ++pairs;
   }
-  return out.toUtf8();
+  *marked = false;
+  if (escapes == 0) return text.toUtf8();
+  *marked = text.size() - pairs + 6 * escapes > kCellChars;
+  QByteArray out;
+  out.reserve(text.size() + (*marked ? 2 : 6) * escapes);
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const int unit = escapedUnit(text, i);
+    if (unit < 0) continue;
+    out += QStringView(text).sliced(from, i - from).toUtf8();
+    from = i + 1;
+    if (!*marked) {
+      char escape[16];
+      std::snprintf(escape, sizeof escape, "_x%04X_", unsigned(unit));
+      out.append(escape, 7);
+    } else if (unit == '_') {
+      out += "\xE0\x81\x9F";
+    } else {
+      out += char(0xE0 | unit >> 12);
+      out += char(0x80 | (unit >> 6 & 0x3F));
+      out += char(0x80 | (unit & 0x3F));
+    }
+  }
+  return out + QStringView(text).sliced(from).toUtf8();
 }
 
 }  // namespace
@@ -441,9 +532,12 @@ QByteArray keepEscapesAsWritten(const QString& text) {
 void XlsxWriter::writeString(int row, int col, const QString& text) {
   SHEET_OR_RETURN;
   if (!d_->accepts(text)) return;
-  if (api().writeString(d_->sheet, row, col, keepEscapesAsWritten(text).constData(), nullptr) !=
-      LXW_NO_ERROR)
+  bool marked = false;
+  const QByteArray utf8 = libraryText(text, &marked);
+  if (api().writeString(d_->sheet, row, col, utf8.constData(), nullptr) != LXW_NO_ERROR)
     d_->failed = true;
+  else if (marked)
+    d_->marked();
 }
 void XlsxWriter::writeNumber(int row, int col, double value, int format) {
   SHEET_OR_RETURN;
@@ -493,9 +587,10 @@ bool XlsxWriter::close() {
   }
   d_->wb = nullptr;
   if (rc != LXW_NO_ERROR || d_->failed) return false;
-  const std::map<int, SheetDigits> inexact = d_->inexactSheets();
-  // A package that needs its digits is saved anew from the library's; that one then goes.
-  return inexact.empty() ? d_->beside->replace() : rewriteDigits(d_->path, d_->target, inexact);
+  const std::map<QString, PartRewrite> parts = d_->rewrites();
+  // A package that needs parts rewritten is saved anew from the library's; that one then
+  // goes.
+  return parts.empty() ? d_->beside->replace() : rewriteParts(d_->path, d_->target, parts);
 }
 
 }  // namespace platform

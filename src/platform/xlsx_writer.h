@@ -40,6 +40,8 @@ class XlsxWriter {
   void setNumbers(Numbers numbers);
   // A number format to use in writeNumber/writeDateTime/writeBlank; 0 is the default.
   int addNumberFormat(const QString& code);
+  // Any text but one holding U+0000 reads back as given, whatever units it holds; one of
+  // more than 32,767 characters (a surrogate pair counting as one) fails the workbook.
   void writeString(int row, int col, const QString& text);
   void writeNumber(int row, int col, double value, int format = 0);
   void writeBoolean(int row, int col, bool value);

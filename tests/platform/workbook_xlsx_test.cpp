@@ -207,6 +207,15 @@ TEST(WorkbookXlsx, DateSystemOnlyFromTheMainNamespace) {
 
 namespace {
 
+// A conventional package whose sheet holds `rows`, with the table of shared texts `sst`.
+xlsxfixture::Parts withSharedStrings(const QByteArray& rows, const QByteArray& sst) {
+  auto parts = package(rows);
+  parts[2].second = relationships({{"worksheet", "worksheets/sheet1.xml"}, {"styles", "styles.xml"},
+                                   {"sharedStrings", "sharedStrings.xml"}});
+  parts.push_back({"xl/sharedStrings.xml", sst});
+  return parts;
+}
+
 // Row i holds texts[i] (as the file writes it) three ways: a shared string in A, an inline
 // string of one run in B, a formula's text in C.
 xlsxfixture::Parts textsThreeWays(const std::vector<QByteArray>& texts) {
@@ -218,11 +227,7 @@ xlsxfixture::Parts textsThreeWays(const std::vector<QByteArray>& texts) {
             "</v></c><c r=\"B" + n + "\" t=\"inlineStr\"><is><r><t xml:space=\"preserve\">" + raw +
             "</t></r></is></c><c r=\"C" + n + "\" t=\"str\"><f>A" + n + "</f><v>" + raw + "</v></c></row>";
   }
-  auto parts = package(rows);
-  parts[2].second = relationships({{"worksheet", "worksheets/sheet1.xml"}, {"styles", "styles.xml"},
-                                   {"sharedStrings", "sharedStrings.xml"}});
-  parts.push_back({"xl/sharedStrings.xml", sst + "</sst>"});
-  return parts;
+  return withSharedStrings(rows, sst + "</sst>");
 }
 
 // Each raw text, held in the three ways, reads as its text from every one of them.
@@ -255,6 +260,38 @@ TEST(WorkbookXlsx, TextEscapesDecoded) {
   std::vector<std::pair<QByteArray, QString>> texts;
   for (const Case& c : cases) texts.emplace_back(c.raw, QString::fromUtf8(c.text));
   expectTextsThreeWays(path, texts);
+}
+
+// Each <t> of a text in runs is an escaped text of its own: an escape is never made of
+// the ends of two, whether the runs are a shared text's (A) or a cell's own (B).
+TEST(WorkbookXlsx, EscapesAreDecodedInEachRunOnItsOwn) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/runs.xlsx";
+  struct Case { QByteArray runs; QString text; };
+  const Case cases[] = {
+      {"<r><t>_x00</t></r><r><t>1F_</t></r>", "_x001F_"},
+      {"<r><t>a_x</t></r><r><t>0041_</t></r>", "a_x0041_"},
+      {"<r><t>_x0041_</t></r><r><t>b_x0042_</t></r>", "AbB"},
+      {"<r><t>_x005F_</t></r><r><t>x0041_</t></r>", "_x0041_"},
+      // Phonetic runs are left out.
+      {"<r><t>_x00</t></r><rPh><t>x</t></rPh><r><t>41_</t></r>", "_x0041_"},
+      {"<r><t>_xD83D_</t></r><r><t>_xDE00_</t></r>", QString::fromUtf8("\xF0\x9F\x98\x80")},
+      {"<t>_x00</t><r><t>41_</t></r>", "_x0041_"},
+  };
+  QByteArray sst = "<sst xmlns=\"" + kMain + "\">", rows;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const QByteArray n = QByteArray::number(i + 1);
+    sst += "<si>" + cases[i].runs + "</si>";
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(i) +
+            "</v></c><c r=\"B" + n + "\" t=\"inlineStr\"><is>" + cases[i].runs + "</is></c></row>";
+  }
+  ASSERT_TRUE(xlsxfixture::writeZip(path, withSharedStrings(rows, sst + "</sst>")));
+  Workbook wb;
+  ASSERT_TRUE(wb.open(path)) << wb.errorText().toStdString();
+  for (size_t i = 0; i < std::size(cases); ++i)
+    for (int column = 1; column <= 2; ++column)
+      EXPECT_EQ(cellText(wb, int(i) + 1, column), cases[i].text)
+          << cases[i].runs.constData() << " column " << column;
 }
 
 // A byte order mark is only ever a file's first bytes: a text that begins with U+FEFF keeps

@@ -441,6 +441,14 @@ inline bool writeZip(const QString& path, const Parts& parts) {
   return zip.getZipError() == UNZ_OK;
 }
 
+// The part `name` of the zip at `path` as it holds it; empty when there is none.
+inline QByteArray readPart(const QString& path, const QString& name) {
+  QuaZip zip(path);
+  if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(name)) return {};
+  QuaZipFile f(&zip);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 inline QByteArray sheetXml(const QByteArray& sheetData) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"http://schemas."
          "openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
