@@ -271,6 +271,19 @@ QString withExtension(const QString& path, const SaveType& type) {
   return path + QLatin1Char('.') + type.extension;
 }
 
+// Writes the rows to a file the user chose in the save dialog, and says so when that
+// fails: the user waits for no answer from a caller. 1 written, -1 failed.
+int saveChosen(const GridData& grid, const QString& path, SaveAsType type, bool headings) {
+  QString refusal;
+  if (grid.writeFile(path, type, headings, &refusal)) return 1;
+  if (!refusal.isEmpty())
+    Services::dialogs().MessageBox(QStringLiteral("保存失败"), QStringLiteral("出错信息:") + refusal);
+  else
+    Services::dialogs().MessageBox(QStringLiteral("错误"), QStringLiteral("保存失败：") + path,
+                                   Icon::StopSign);
+  return -1;
+}
+
 }  // namespace
 
 int DataWindow::SaveAs() {
@@ -292,15 +305,7 @@ int DataWindow::SaveAs() {
     for (const SaveType& t : saveTypes())
       if (suffix.compare(t.extension, Qt::CaseInsensitive) == 0) chosen = &t;
   }
-  QString refusal;
-  const int rc = grid_.writeFile(path, chosen->type, true, &refusal) ? 1 : -1;
-  if (rc == 1) return rc;
-  if (!refusal.isEmpty())
-    Services::dialogs().MessageBox(QStringLiteral("保存失败"), QStringLiteral("出错信息:") + refusal);
-  else
-    Services::dialogs().MessageBox(QStringLiteral("错误"), QStringLiteral("保存失败：") + path,
-                                   Icon::StopSign);
-  return rc;
+  return saveChosen(grid_, path, chosen->type, true);
 }
 
 int DataWindow::SaveAs(const QString& file, SaveAsType type, bool headings) {
@@ -313,7 +318,7 @@ int DataWindow::SaveAs(const QString& file, SaveAsType type, bool headings) {
     const FileChoice fc = Services::dialogs().GetFileSaveName(QStringLiteral("另存为"),
                                                               t.extension, saveFilter({type}));
     if (fc.rc != 1 || fc.path.isEmpty()) return 0;
-    return SaveAs(withExtension(fc.path, t), type, headings);
+    return saveChosen(grid_, withExtension(fc.path, t), type, headings);
   }
   return grid_.writeFile(file, type, headings) ? 1 : -1;
 }

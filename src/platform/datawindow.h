@@ -216,7 +216,8 @@ class DataWindow : public QWidget, public Zoomable {
   // cancelled, -1 failed ("错误" / "保存失败：" + path shown; for a text that cannot be
   // saved "保存失败" / "出错信息:文本含有不能保存的字符", as every other write says it).
   int SaveAs();
-  // Writes the shown rows; an empty file name asks with the dialog. Clipboard: the shown
+  // Writes the shown rows; an empty file name asks with the dialog, and a failure is then
+  // shown as by SaveAs() (a caller that names the file tells of it). Clipboard: the shown
   // rows, tab-separated, one line each. An Excel file takes the place of one there in a
   // single rename.
   int SaveAs(const QString& file, SaveAsType type, bool headings);

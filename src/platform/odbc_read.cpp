@@ -82,10 +82,8 @@ bool execute(SQLHSTMT st, const QString& sql, const QVariantList& args, std::vec
 }
 
 bool CellReader::read(SQLHSTMT st, SQLUSMALLINT n, SQLSMALLINT cType) {
-  // A text comes with a terminating zero (one unit) in the room it is given, bytes without.
-  const qsizetype terminator = cType == SQL_C_CHAR    ? 1
-                               : cType == SQL_C_WCHAR ? qsizetype(sizeof(SQLWCHAR))
-                                                      : 0;
+  // A text comes with a terminating zero byte in the room it is given, bytes without.
+  const qsizetype terminator = cType == SQL_C_CHAR ? 1 : 0;
   have_ = 0;
   null_ = false;
   for (;;) {

@@ -60,6 +60,7 @@ class CellReader {
   QByteArray bytes() const { return QByteArray(bytes_.data(), have_); }
 
  private:
+  // The cell as `cType`: SQL_C_CHAR (UTF-8 text) or SQL_C_BINARY.
   bool read(SQLHSTMT st, SQLUSMALLINT n, SQLSMALLINT cType);
 
   std::vector<char> bytes_ = std::vector<char>(4096);

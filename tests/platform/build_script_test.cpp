@@ -36,6 +36,25 @@ struct Stand {
   void tool(const QString& name, const QString& body) { harness::writeStandIn(bin.filePath(name), body); }
 };
 
+// Gives `path` and everything below it to the account "nobody" (the caller is root).
+bool giveToNobody(const QString& path) {
+  const passwd* nobody = ::getpwnam("nobody");
+  if (!nobody) {
+    ADD_FAILURE() << "there is no account nobody";
+    return false;
+  }
+  QStringList paths{path};
+  for (QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+       it.hasNext();)
+    paths << it.next();
+  for (const QString& p : paths)
+    if (::lchown(QFile::encodeName(p).constData(), nobody->pw_uid, nobody->pw_gid) != 0) {
+      ADD_FAILURE() << "cannot give " << p.toStdString() << " to nobody";
+      return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 TEST(BuildScript, AFolderOfAnotherUserStopsItInOneLine) {
@@ -62,7 +81,8 @@ TEST(BuildScript, AFolderOfAnotherUserStopsItInOneLine) {
     QTemporaryDir work;
     const QString script = work.filePath("scripts/build");
     QDir().mkpath(work.filePath("scripts"));
-    ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/build", script));
+    for (const char* s : {"build", "root-command"})
+      ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/" + QString(s), work.filePath("scripts/") + s));
     const QString dir = work.filePath(c.folder);
     harness::writeFile(dir + "/sub/tavo.db", "data");
     QProcessEnvironment env;
@@ -114,24 +134,14 @@ TEST(BuildScript, RootInAnotherUsersCheckoutIsToldToRunItAsTheOwner) {
     Stand stand(0, "root");
     QTemporaryDir work;
     QDir().mkpath(work.filePath("scripts"));
-    for (const char* s : {"run", "build", "test", "test-steps"})
+    for (const char* s : {"run", "build", "root-command", "test", "test-steps"})
       ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/" + QString(s), work.filePath("scripts/") + s));
     harness::writeStandIn(work.filePath("scripts/install-deps"), ":");
     const QString db = work.filePath(c.folder) + "/tavo.db";
     harness::writeFile(db, "data");
     // The checkout and its build folder belong to an ordinary user: this one, or where the
     // tests run as root, "nobody".
-    if (::geteuid() == 0) {
-      const passwd* nobody = ::getpwnam("nobody");
-      ASSERT_NE(nobody, nullptr);
-      QStringList paths{work.path()};
-      for (QDirIterator it(work.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                           QDirIterator::Subdirectories);
-           it.hasNext();)
-        paths << it.next();
-      for (const QString& p : paths)
-        ASSERT_EQ(::lchown(QFile::encodeName(p).constData(), nobody->pw_uid, nobody->pw_gid), 0) << p.toStdString();
-    }
+    if (::geteuid() == 0) ASSERT_TRUE(giveToNobody(work.path()));
     const QString user = QFileInfo(work.path()).owner();
     QProcessEnvironment env;
     env.insert("PATH", stand.bin.path());
@@ -146,5 +156,145 @@ TEST(BuildScript, RootInAnotherUsersCheckoutIsToldToRunItAsTheOwner) {
     EXPECT_EQ(harness::readFile(stand.log), "<missing>");
     EXPECT_EQ(harness::readFile(db), "data");
     EXPECT_EQ(QFileInfo(db).owner(), user);
+  }
+}
+
+// Every command the guard prints is pasted as it stands and acts on exactly the folder
+// meant, however the checkout's path reads to a shell: here it holds a blank, single quotes
+// and "$HOME". Taken apart, the path would name "<base>/my", folders "work" and "q" where
+// the command is pasted, and the build folders under the home folder: each holds a decoy.
+namespace {
+
+struct OddCheckout {
+  QTemporaryDir base, pastedIn, home;
+  QString top = base.filePath("my work 'q' $HOME/tw");
+  QStringList decoys{base.filePath("my/keep"), pastedIn.filePath("work/keep"), pastedIn.filePath("q/keep"),
+                     home.filePath("tw/build-test/keep"), home.filePath("tw/build/keep")};
+
+  explicit OddCheckout(const QStringList& scripts = {"build", "root-command"}) {
+    QDir().mkpath(top + "/scripts");
+    for (const QString& s : scripts) EXPECT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/" + s, top + "/scripts/" + s));
+    for (const QString& d : decoys) harness::writeFile(d, "decoy");
+  }
+  QProcessEnvironment env(const Stand& stand) const {
+    QProcessEnvironment env;
+    env.insert("PATH", stand.bin.path());
+    env.insert("HOME", home.path());
+    return env;
+  }
+  harness::ScriptRun build(const Stand& stand, const QStringList& args) const {
+    return harness::runScript(stand.bin.filePath("bash"), QStringList{top + "/scripts/build"} + args, env(stand));
+  }
+  harness::ScriptRun paste(const QString& shell, const QString& line, const Stand& stand) const {
+    return harness::paste(shell, line, env(stand), pastedIn.path());
+  }
+  void decoysStay() const {
+    for (const QString& d : decoys) EXPECT_EQ(QString::fromUtf8(harness::readFile(d)), "decoy") << d.toStdString();
+  }
+};
+
+// The command that `err` gives between `before` and `after`.
+QString printed(const QString& err, const QString& before, const QString& after) {
+  const qsizetype from = err.indexOf(before), to = err.indexOf(after, from + before.size());
+  if (from < 0 || to < 0) {
+    ADD_FAILURE() << "no command between \"" << before.toStdString() << "\" and \"" << after.toStdString()
+                  << "\" in: " << err.toStdString();
+    return QString();
+  }
+  return err.mid(from + before.size(), to - from - before.size());
+}
+
+}  // namespace
+
+TEST(BuildScript, TheRemovalItAdvisesTakesExactlyTheFolderMeant) {
+  for (const QString& shell : harness::pasteShells()) {
+    SCOPED_TRACE(shell.toStdString());
+    OddCheckout checkout;
+    Stand stand(getuid() + 4242);
+    const QString dir = checkout.top + "/build-test";
+    harness::writeFile(dir + "/sub/tavo.o");
+    harness::writeFile(checkout.top + "/build/tavo.db", "data");
+    const harness::ScriptRun r = checkout.build(stand, {dir});
+    ASSERT_EQ(r.exitCode, 1) << r.err.toStdString();
+    const QString line = printed(r.err, "remove it as that user (", ") and run again");
+    const harness::ScriptRun pasted = checkout.paste(shell, line, stand);
+    EXPECT_EQ(pasted.exitCode, 0) << line.toStdString() << "\n" << pasted.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir)) << line.toStdString();
+    EXPECT_EQ(harness::readFile(checkout.top + "/build/tavo.db"), "data");
+    checkout.decoysStay();
+  }
+}
+
+// Root pastes the chown and gets back the files of build/ and nothing else. Where the
+// tests do not run as root, a stand-in chown shows the words it was given.
+TEST(BuildScript, TheChownItAdvisesTakesExactlyTheFolderMeant) {
+  const bool root = ::geteuid() == 0;
+  for (const QString& shell : harness::pasteShells()) {
+    SCOPED_TRACE(shell.toStdString());
+    OddCheckout checkout;
+    // As root the files are nobody's for real, and root is who runs the script; else
+    // another user's by the stand-in `id`.
+    Stand stand(root ? 0 : getuid() + 4242, root ? "root" : "alice");
+    const QString dir = checkout.top + "/build";
+    harness::writeFile(dir + "/sub/tavo.db", "data");
+    harness::writeFile(checkout.top + "/build-test/tavo.o");
+    if (root) {
+      ASSERT_TRUE(giveToNobody(dir));
+      ASSERT_TRUE(giveToNobody(checkout.top + "/build-test"));
+      for (const QString& d : checkout.decoys) ASSERT_TRUE(giveToNobody(QFileInfo(d).path()));
+      QFile::link(QStandardPaths::findExecutable("chown"), stand.bin.filePath("chown"));
+    } else {
+      stand.tool("chown", "printf '%s\\n' \"$@\" > '" + stand.log + "'");
+    }
+    const harness::ScriptRun r = checkout.build(stand, {dir});
+    ASSERT_EQ(r.exitCode, 1) << r.err.toStdString();
+    const QString line = printed(r.err, "make them yours as root (", "), which keeps");
+    const harness::ScriptRun pasted = checkout.paste(shell, line, stand);
+    EXPECT_EQ(pasted.exitCode, 0) << line.toStdString() << "\n" << pasted.err.toStdString();
+    if (root) {
+      for (const QString& p : {dir, dir + "/sub", dir + "/sub/tavo.db"})
+        EXPECT_EQ(QFileInfo(p).owner(), "root") << p.toStdString();
+      for (QString p : QStringList{checkout.top + "/build-test/tavo.o"} + checkout.decoys)
+        EXPECT_EQ(QFileInfo(p).owner(), "nobody") << p.toStdString();
+    } else {
+      EXPECT_EQ(harness::readFile(stand.log), "-R\nalice:\n" + dir.toUtf8() + "\n") << line.toStdString();
+    }
+    EXPECT_EQ(harness::readFile(dir + "/sub/tavo.db"), "data");
+    checkout.decoysStay();
+  }
+}
+
+// Root in a checkout of an ordinary user pastes the line it is given, and the very script
+// runs in that checkout as that user (a stand-in su, under which the stand-in `id` answers
+// as the checkout's owner), with its arguments as they were: the folder named in full is
+// built there afresh.
+TEST(BuildScript, TheLineForTheCheckoutsOwnerRunsTheScriptThere) {
+  for (const QString& shell : harness::pasteShells()) {
+    for (const char* userShell : {"bash", "sh"}) {
+      SCOPED_TRACE(shell.toStdString() + ", the user's shell " + userShell);
+      OddCheckout checkout;
+      const QString dir = checkout.top + "/build-test";
+      harness::writeFile(dir + "/tavo.db", "data");
+      if (::geteuid() == 0) ASSERT_TRUE(giveToNobody(checkout.base.path()));
+      const QFileInfo top(checkout.top);
+      Stand stand(0, "root");
+      stand.tool("id", QString("if [ -n \"$AS_OWNER\" ]; then set -- %1 %2; else set -- 0 root; fi\n"
+                               "if [ \"$1\" = -un ]; then echo \"$2\"; else echo \"$1\"; fi")
+                           .arg(top.ownerId())
+                           .arg(top.owner()));
+      stand.tool("cmake", "echo \"cmake $* in $PWD\" >> '" + stand.log + "'");
+      stand.tool("su", QString("[ \"$1 $2 $3 $#\" = '- %1 -c 4' ] || exit 9\nAS_OWNER=1 exec '%2' -c \"$4\"")
+                           .arg(top.owner(), QStandardPaths::findExecutable(userShell)));
+      const harness::ScriptRun r = checkout.build(stand, {"--fresh", dir});
+      ASSERT_EQ(r.exitCode, 1) << r.err.toStdString();
+      const QString line = printed(r.err, "not as root (", ")\n");
+      EXPECT_TRUE(line.startsWith("su - " + top.owner() + " -c ")) << line.toStdString();
+      const harness::ScriptRun pasted = checkout.paste(shell, line, stand);
+      EXPECT_EQ(pasted.exitCode, 0) << line.toStdString() << "\n" << pasted.err.toStdString();
+      EXPECT_EQ(harness::readFile(dir + "/tavo.db"), "<missing>");
+      EXPECT_TRUE(QString::fromUtf8(harness::readFile(stand.log)).endsWith("cmake --build " + dir + " --parallel 1 in " + checkout.top + "\n"))
+          << line.toStdString() << "\n" << harness::readFile(stand.log).toStdString();
+      checkout.decoysStay();
+    }
   }
 }

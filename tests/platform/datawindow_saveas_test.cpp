@@ -180,3 +180,53 @@ TEST(SaveAs, AnExcelFileThatCannotTakeThePlaceLeavesWhatWasThere) {
   EXPECT_EQ(harness::readFile(target + "/keep.txt"), "kept");
   EXPECT_EQ(entries(dir.path()), QStringList{"out.xlsx"});  // no temporary file left
 }
+
+// A caller that names no file has the grid ask for one with its own dialog, and has no
+// path to name in a box of its own: a failed save then shows the box SaveAs() shows, for a
+// folder that is not there as for a text the type cannot hold. A caller that names the file
+// tells of a failure itself.
+TEST(SaveAs, TheDialogOfACallerWithoutAFileShowsAFailedSaveAsSaveAsDoes) {
+  QTemporaryDir dir;
+  const QString missing = dir.filePath("missing/out");
+  const struct {
+    const char* name;
+    SaveAsType type;
+    QString filter;
+    QString written;  // the name the save was meant for
+    bool nul;         // a cell holds U+0000, which a workbook cannot keep
+    QString box;
+    Icon icon;
+  } cases[] = {
+      {"text", SaveAsType::Text, kText, missing + ".txt", false, "错误|保存失败：" + missing + ".txt", Icon::StopSign},
+      {"CSV", SaveAsType::CSV, kCsv, missing + ".csv", false, "错误|保存失败：" + missing + ".csv", Icon::StopSign},
+      {"Excel", SaveAsType::Excel, kExcel, missing + ".xlsx", false, "错误|保存失败：" + missing + ".xlsx",
+       Icon::StopSign},
+      {"a workbook refusing a cell", SaveAsType::Excel, kExcel, dir.filePath("out.xlsx"), true,
+       "保存失败|出错信息:文本含有不能保存的字符", Icon::Information},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto dw = twoRows();
+    if (c.nul) dw->SetItem(2, "name", QStringLiteral("x") + QChar(0) + "y");
+    const QString typed = c.nul ? dir.filePath("out") : missing;
+    harness::dialogs().clear();
+    harness::dialogs().answerSave(typed, c.filter);
+    ASSERT_EQ(dw->SaveAs(), -1);
+    ASSERT_EQ(harness::dialogs().boxes(), QStringList{c.box});
+    const fakes::ShownDialog byDialog = harness::dialogs().shown().back();
+
+    harness::dialogs().clear();
+    harness::dialogs().answerSave(typed);
+    EXPECT_EQ(dw->SaveAs(QString(), c.type, false), -1);
+    EXPECT_EQ(harness::dialogs().boxes(), QStringList{c.box});
+    ASSERT_EQ(harness::dialogs().shown().size(), 2u);
+    EXPECT_EQ(harness::dialogs().shown().back().icon, c.icon);
+    EXPECT_EQ(harness::dialogs().shown().back().icon, byDialog.icon);
+    EXPECT_EQ(harness::dialogs().shown().back().buttons, byDialog.buttons);
+
+    harness::dialogs().clear();
+    EXPECT_EQ(dw->SaveAs(c.written, c.type, false), -1);
+    EXPECT_TRUE(harness::dialogs().shown().empty());
+    EXPECT_EQ(entries(dir.path()), QStringList{});
+  }
+}

@@ -20,6 +20,11 @@ namespace {
 const QString kSudoAllows = "exit 0";
 const QString kSudoWantsAPassword = "echo 'sudo: a password is required' >&2; exit 1";
 const QString kSudoRefuses = "echo 'Sorry, user alice may not run sudo on host.' >&2; exit 1";
+// What sudo does with a package tool: it runs it, or refuses it where sudoers lets the user
+// run other commands only (after asking for the password, which `sudo -n -v` cannot tell).
+const QString kSudoRuns = "";
+const QString kSudoRefusesTheCommand =
+    "echo \"Sorry, user alice is not allowed to execute '/usr/bin/$*' as root on host.\" >&2; exit 1";
 
 // A folder of stand-ins that is the script's whole PATH: `id` gives the user's number,
 // `dpkg-query` says which packages are missing (those matching a shell pattern), and
@@ -29,15 +34,16 @@ struct Stand {
   QTemporaryDir bin;
   QString log = bin.filePath("calls.log");
 
-  Stand(int uid, const QString& missing, bool withSudo, const QString& sudoCheck = kSudoAllows) {
+  Stand(int uid, const QString& missing, bool withSudo, const QString& sudoCheck = kSudoAllows,
+        const QString& sudoRun = kSudoRuns) {
     tool("id", QString("echo %1").arg(uid));
     tool("dpkg-query", "case \"$3\" in " + (missing.isEmpty() ? QString("''") : missing) +
                            ") exit 1 ;; esac; printf 'install ok installed'");
     tool("apt-get", "echo \"apt-get $*\" >> '" + log + "'");
     if (withSudo)
       tool("sudo", "if [ \"$*\" = '-n -v' ]; then " + sudoCheck + "; fi\n"
-                   "case \"$1\" in -*) echo \"sudo: unexpected $1\" >&2; exit 1 ;; esac\n"
-                   "echo \"sudo $1\" >> '" + log + "'; \"$@\"");
+                   "case \"$1\" in -*) echo \"sudo: unexpected $1\" >&2; exit 1 ;; esac\n" +
+                   sudoRun + "\necho \"sudo $1\" >> '" + log + "'; \"$@\"");
     for (const char* t : {"grep", "dirname"}) QFile::link(QStandardPaths::findExecutable(t), bin.filePath(t));
   }
   void tool(const QString& name, const QString& body) { harness::writeStandIn(bin.filePath(name), body); }
@@ -65,23 +71,29 @@ TEST(InstallDeps, SaysToRunAsRootWhereThereIsNoSudo) {
     const char* name;
     int uid;
     bool installed, withSudo;
-    QString sudoCheck;
+    QString sudoCheck, sudoRun;
     int exitCode;
     QStringList calls;  // first words of the recorded calls
     bool toldRoot;
+    QString sudoSaid;  // before the script's own line
   } cases[] = {
-      {"nothing missing", 1000, true, false, kSudoAllows, 0, {}, false},
-      {"user without sudo", 1000, false, false, kSudoAllows, 1, {}, true},
-      {"user with sudo", 1000, false, true, kSudoAllows, 0, bySudo, false},
+      {"nothing missing", 1000, true, false, kSudoAllows, kSudoRuns, 0, {}, false},
+      {"user without sudo", 1000, false, false, kSudoAllows, kSudoRuns, 1, {}, true},
+      {"user with sudo", 1000, false, true, kSudoAllows, kSudoRuns, 0, bySudo, false},
       // sudo asks for the password as it installs.
-      {"user with sudo and a password", 1000, false, true, kSudoWantsAPassword, 0, bySudo, false},
+      {"user with sudo and a password", 1000, false, true, kSudoWantsAPassword, kSudoRuns, 0, bySudo, false},
       // sudo would only say "not in the sudoers file".
-      {"user whom sudo refuses", 1000, false, true, kSudoRefuses, 1, {}, true},
-      {"root", 0, false, false, kSudoAllows, 0, {"apt-get", "apt-get"}, false},
+      {"user whom sudo refuses", 1000, false, true, kSudoRefuses, kSudoRuns, 1, {}, true},
+      // sudoers lets the user run other commands only: sudo asks for the password, then
+      // refuses the package tool, and says so itself.
+      {"user whom sudo lets run other commands only", 1000, false, true, kSudoWantsAPassword,
+       kSudoRefusesTheCommand, 1, {}, true,
+       "Sorry, user alice is not allowed to execute '/usr/bin/apt-get update -qq' as root on host.\n"},
+      {"root", 0, false, false, kSudoAllows, kSudoRuns, 0, {"apt-get", "apt-get"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Stand stand(c.uid, c.installed ? "" : "*", c.withSudo, c.sudoCheck);
+    Stand stand(c.uid, c.installed ? "" : "*", c.withSudo, c.sudoCheck, c.sudoRun);
     const harness::ScriptRun r = installDeps(stand, {});
     EXPECT_EQ(r.exitCode, c.exitCode);
     const QString& err = r.err;
@@ -89,8 +101,9 @@ TEST(InstallDeps, SaysToRunAsRootWhereThereIsNoSudo) {
     for (const QString& line : stand.calls()) calls << line.section(' ', 0, line.startsWith("sudo") ? 1 : 0);
     EXPECT_EQ(calls, c.calls);
     if (c.toldRoot) {
-      // One clear line, and no complaint of a missing command.
-      EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+      // One clear line (after sudo's own words, if any), and no complaint of a missing command.
+      EXPECT_TRUE(err.startsWith(c.sudoSaid)) << err.toStdString();
+      EXPECT_EQ(err.count('\n'), 1 + c.sudoSaid.count('\n')) << err.toStdString();
       // With the command that does it, as a user without sudo can give it: under `su -`
       // root starts in its own home folder.
       EXPECT_TRUE(err.contains("run this script as root (su - -c \"" TRINKWELL_SOURCE_DIR
@@ -165,44 +178,67 @@ TEST(InstallDeps, TheTestListBringsTheServerAndLeavesNoClusterRunning) {
 }
 
 // The su line, pasted into a shell, runs the very script with its argument as root, wherever
-// the checkout lies: its path here holds blanks, both quotes, "$", "`", "\\" and "!". The
-// shell it is pasted into and root's own are each bash or sh; `su` is a stand-in that
-// runs its -c command with root's shell.
+// the checkout lies. Each path holds one character that a shell takes apart, so that each
+// must be quoted on its own: one path holding them all would be quoted whole for the
+// first, and a character left out would pass unseen. The shell it is pasted into is bash,
+// sh or an interactive bash; root's own is bash or sh; `su` is a stand-in that runs its
+// -c command with root's shell.
 TEST(InstallDeps, TheSuLineRunsTheScriptWhereverTheCheckoutLies) {
-  QTemporaryDir base;
-  const QString scripts = base.filePath("my tools 'q' \"d\" $HOME `id` \\n !x/scripts");
-  ASSERT_TRUE(QDir().mkpath(scripts));
-  for (const char* s : {"install-deps", "root-command"})
-    ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/" + QString(s), scripts + "/" + s));
-  Stand stand(1000, "*", false);
-  stand.tool("id", "if [ -n \"$AS_ROOT\" ]; then echo 0; else echo 1000; fi");
-  QFile::link(QStandardPaths::findExecutable("bash"), stand.bin.filePath("bash"));  // the script's own
-  stand.tool("su", "[ \"$1 $2 $#\" = '- -c 3' ] || exit 9\nAS_ROOT=1 exec \"$ROOT_SHELL\" -c \"$3\"");
-  QTemporaryDir clusters;
-  QProcessEnvironment env;
-  env.insert("PATH", stand.bin.path());
-  env.insert("HOME", harness::home());
-  env.insert("PG_CLUSTER_CONF_ROOT", clusters.path());
-  const harness::ScriptRun told = harness::runScript("/bin/bash", {scripts + "/install-deps", "--test"}, env);
-  ASSERT_EQ(told.exitCode, 1) << told.err.toStdString();
-  const QString start = "run this script as root (", end = ") to install the missing packages: ";
-  const qsizetype from = told.err.indexOf(start) + start.size(), to = told.err.lastIndexOf(end);
-  ASSERT_TRUE(from >= start.size() && to > from) << told.err.toStdString();
-  const QString line = told.err.mid(from, to - from);
-  EXPECT_TRUE(line.startsWith("su - -c ")) << line.toStdString();
-  for (const char* pasteInto : {"bash", "sh"}) {
-    for (const char* rootShell : {"bash", "sh"}) {
-      SCOPED_TRACE(std::string(pasteInto) + ", root's shell " + rootShell + ": " + line.toStdString());
-      QFile::remove(stand.log);
-      env.insert("ROOT_SHELL", QStandardPaths::findExecutable(rootShell));
-      const harness::ScriptRun r = harness::runScript(QStandardPaths::findExecutable(pasteInto), {"-c", line}, env);
-      EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-      const QStringList installs = stand.calls().filter(" install ");
-      ASSERT_EQ(installs.size(), 1) << r.err.toStdString();
-      EXPECT_TRUE(installs[0].endsWith(" postgresql-15 postgresql-contrib")) << installs[0].toStdString();
+  const struct {
+    const char* name;
+    QString folder;  // of the checkout
+  } cases[] = {
+      {"a dollar", "a$b"},
+      {"a variable", "at $HOME"},
+      {"a command", "$(id)"},
+      {"a backtick", "`id`"},
+      {"a double quote", "a\"b"},
+      {"backslashes", "a\\\\b"},  // two: in double quotes they would become one
+      {"an exclamation mark", "a!b"},
+      {"a blank", "my tools"},
+      {"a single quote", "it's"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir base;
+    const QString scripts = base.filePath(c.folder + "/scripts");
+    ASSERT_TRUE(QDir().mkpath(scripts));
+    for (const char* s : {"install-deps", "root-command"})
+      ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/" + QString(s), scripts + "/" + s));
+    Stand stand(1000, "*", false);
+    stand.tool("id", "if [ -n \"$AS_ROOT\" ]; then echo 0; else echo 1000; fi");
+    QFile::link(QStandardPaths::findExecutable("bash"), stand.bin.filePath("bash"));  // the script's own
+    stand.tool("su", "[ \"$1 $2 $#\" = '- -c 3' ] || exit 9\nAS_ROOT=1 exec \"$ROOT_SHELL\" -c \"$3\"");
+    QTemporaryDir clusters;
+    QProcessEnvironment env;
+    env.insert("PATH", stand.bin.path());
+    env.insert("HOME", harness::home());
+    env.insert("PG_CLUSTER_CONF_ROOT", clusters.path());
+    const harness::ScriptRun told = harness::runScript("/bin/bash", {scripts + "/install-deps", "--test"}, env);
+    ASSERT_EQ(told.exitCode, 1) << told.err.toStdString();
+    const QString start = "run this script as root (", end = ") to install the missing packages: ";
+    const qsizetype from = told.err.indexOf(start) + start.size(), to = told.err.lastIndexOf(end);
+    ASSERT_TRUE(from >= start.size() && to > from) << told.err.toStdString();
+    const QString line = told.err.mid(from, to - from);
+    EXPECT_TRUE(line.startsWith("su - -c ")) << line.toStdString();
+    // Pasted, the line runs the script there, which now only tells how it was run.
+    harness::writeStandIn(scripts + "/install-deps", "echo \"$# $1 ${AS_ROOT:+as root}\" >> '" + stand.log + "'");
+    for (const QString& pasteInto : harness::pasteShells()) {
+      for (const char* rootShell : {"bash", "sh"}) {
+        SCOPED_TRACE(pasteInto.toStdString() + ", root's shell " + rootShell + ": " + line.toStdString());
+        QFile::remove(stand.log);
+        env.insert("ROOT_SHELL", QStandardPaths::findExecutable(rootShell));
+        const harness::ScriptRun r = harness::paste(pasteInto, line, env, base.path());
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(stand.calls(), QStringList{"1 --test as root"}) << r.err.toStdString();
+      }
     }
   }
   // A plain path keeps the line as the README shows it.
+  Stand stand(1000, "*", false);
+  QProcessEnvironment env;
+  env.insert("PATH", stand.bin.path());
+  env.insert("HOME", harness::home());
   EXPECT_TRUE(harness::runScript("/bin/bash", {TRINKWELL_SOURCE_DIR "/scripts/install-deps"}, env)
                   .err.contains("(su - -c \"" TRINKWELL_SOURCE_DIR "/scripts/install-deps\")"));
 }

@@ -195,3 +195,52 @@ TEST(TestScript, TheBannerNamesTheDecimalCommaTestWhenItIsSkipped) {
     }
   }
 }
+
+// The command each banner gives, pasted as it stands, runs the install of this very
+// checkout, wherever it lies: its path holds a blank, single quotes and "$HOME". `su` is a
+// stand-in that runs its -c command as root would.
+TEST(TestScript, TheBannersCommandRunsThisCheckoutsInstall) {
+  QTemporaryDir base;
+  const QString top = base.filePath("my work 'q' $HOME/tw");
+  QDir().mkpath(top + "/scripts");
+  for (const char* s : {"pg-test-cluster", "test-steps", "root-command"})
+    ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/" + QString(s), top + "/scripts/" + s));
+  QTemporaryDir bin;
+  const QString log = bin.filePath("calls.log");
+  harness::writeStandIn(top + "/scripts/install-deps", "echo \"install-deps $* as ${AS_ROOT:-who ran it}\" >> '" + log + "'");
+  harness::writeStandIn(bin.filePath("dpkg-query"), "exit 1");  // nothing is installed
+  harness::writeStandIn(bin.filePath("su"), "[ \"$1 $2 $#\" = '- -c 3' ] || exit 9\nAS_ROOT=root exec '" +
+                                                    QStandardPaths::findExecutable("sh") + "' -c \"$3\"");
+  QFile::link(QStandardPaths::findExecutable("dirname"), bin.filePath("dirname"));
+  const struct {
+    const char* name;
+    const char* steps;
+    QString before;  // the command follows it on its line
+  } banners[] = {
+      {"the PostgreSQL half skipped", ". scripts/pg-test-cluster; PG_BIN=/nonexistent; pg_cluster_start; pg_cluster_report",
+       "* To run it, install the server as root: "},
+      {"the decimal-comma test skipped", ". scripts/test-steps; comma_locale_report", "* To run it, install it as root: "},
+  };
+  for (const auto& banner : banners) {
+    for (const int uid : {1000, 0}) {
+      harness::writeStandIn(bin.filePath("id"), QString("echo %1").arg(uid));
+      QProcessEnvironment env;
+      env.insert("PATH", bin.path());
+      env.insert("HOME", harness::home());
+      const harness::ScriptRun r =
+          harness::runScript(QStandardPaths::findExecutable("bash"), {"-c", banner.steps}, env, top);
+      const qsizetype from = r.err.indexOf(banner.before);
+      ASSERT_GE(from, 0) << banner.name << ": " << r.err.toStdString();
+      const QString line = r.err.mid(from + banner.before.size()).section('\n', 0, 0);
+      for (const QString& shell : harness::pasteShells()) {
+        SCOPED_TRACE(banner.name + std::string(", uid ") + std::to_string(uid) + ", " + shell.toStdString() + ": " +
+                     line.toStdString());
+        QFile::remove(log);
+        const harness::ScriptRun pasted = harness::paste(shell, line, env, base.path());
+        EXPECT_EQ(pasted.exitCode, 0) << pasted.err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(harness::readFile(log)),
+                  uid ? "install-deps --test as root\n" : "install-deps --test as who ran it\n");
+      }
+    }
+  }
+}

@@ -202,6 +202,17 @@ TEST_F(YsbfList, SaveAsTextWithoutPlanOne) {
   EXPECT_EQ(harness::readFile(program + QStringLiteral("/listfile.lst")), QByteArray("<missing>"));
 }
 
+// A list that cannot be saved where the user chose is told of: the user would else
+// believe it saved.
+TEST_F(YsbfList, SaveAsTextThatFailsIsReported) {
+  setRows({"/a", "/b"});
+  const QString out = tmp.filePath("missing-folder/saved");
+  harness::dialogs().answerSave(out);
+  w->cb_11_clicked();
+  EXPECT_EQ(boxes(), QStringList{"错误|保存失败：" + out + ".txt"});
+  EXPECT_EQ(harness::readFile(out + ".txt"), QByteArray("<missing>"));
+}
+
 TEST_F(YsbfList, CopyExplorerAndOpen) {
   setRows({"/x/1", "/x/2"});
   w->cb_6_clicked();

@@ -1,2 +1,2 @@
 #include <QSaveFile>
-QSaveFile* allowedHere;
+QSaveFile* notHereEither;

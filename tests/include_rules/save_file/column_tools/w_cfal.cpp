@@ -1,0 +1,1 @@
+void w_cfal::save() { std::unique_ptr<QSaveFile> f; }

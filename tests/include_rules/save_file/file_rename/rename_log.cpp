@@ -1,0 +1,2 @@
+// Writes the log of a renaming run.
+#include <QSaveFile>

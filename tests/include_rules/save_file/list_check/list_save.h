@@ -1,0 +1,3 @@
+class ListSave {
+  QSaveFile* out_;
+};

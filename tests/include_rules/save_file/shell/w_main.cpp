@@ -1,0 +1,1 @@
+void w_main::keep() { auto* f = new QSaveFile(path); }

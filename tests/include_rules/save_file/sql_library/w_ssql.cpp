@@ -1,0 +1,4 @@
+bool w_ssql::write() {
+  QSaveFile f(name);
+  return f.commit();
+}
