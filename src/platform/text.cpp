@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include "platform/file_ops.h"
 #include "platform/save_target.h"
 
 namespace platform {
@@ -213,8 +214,9 @@ QStringList splitLines(const QString& text) {
 }
 
 bool readTextFile(const QString& path, QString* text) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
+  // Only a regular file is read: the open of a FIFO would wait for a writer for good.
+  QFile f;
+  if (!openRegularFile(QFile::encodeName(path), f)) return false;
   const QByteArray bytes = f.readAll();
   if (f.error() != QFileDevice::NoError) return false;
   *text = decodeText(bytes);
