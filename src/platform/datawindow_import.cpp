@@ -241,9 +241,11 @@ std::optional<qsizetype> GridData::importLargeFile(QFile& f, const QString& path
       for (size_t k = 0; k < parts.size(); ++k)
         pool.emplace_back([&, k] {
           // A piece that begins with U+FEFF begins with a cell's own character: the
-          // file's mark, if any, was passed over before the first round.
+          // file's mark, if any, was passed over before the first round. The file's last
+          // piece may end in a character cut short, as decodeText allows.
           bool wrong = false;
-          const QString text = decodeAs(encoding, parts[k], &wrong);
+          const QString text = end && k + 1 == parts.size() ? decodeFileEndAs(encoding, parts[k], &wrong)
+                                                            : decodeAs(encoding, parts[k], &wrong);
           bad[k] = wrong && !last;
           if (!failed && !bad[k]) parsePiece(*this, text, false, chunks[base + k]);
         });
