@@ -249,7 +249,8 @@ class GridData {
   qsizetype importViews(const std::vector<QStringView>& parts, qsizetype skipped, bool replace);
   // A large text file after its byte order mark, read in rounds; nullopt when it holds a
   // double quote and has to be read whole.
-  std::optional<qsizetype> importLargeFile(QFile& f, const TextMark& mark, bool replace);
+  std::optional<qsizetype> importLargeFile(QFile& f, const QString& path, const TextMark& mark,
+                                           bool replace);
   qsizetype importFields(std::vector<std::vector<std::optional<QString>>>&& rows, bool replace,
                          bool strictNumbers);
   QString exportCsv(bool headings) const;

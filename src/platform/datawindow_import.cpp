@@ -8,6 +8,7 @@
 
 #include "platform/csv.h"
 #include "platform/datawindow_core.h"
+#include "platform/file_ops.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -202,7 +203,8 @@ qsizetype GridData::importViews(const std::vector<QStringView>& parts, qsizetype
   return settle(*this, chunks, skipped, replace, &importError_);
 }
 
-std::optional<qsizetype> GridData::importLargeFile(QFile& f, const TextMark& mark, bool replace) {
+std::optional<qsizetype> GridData::importLargeFile(QFile& f, const QString& path, const TextMark& mark,
+                                                   bool replace) {
   // The file goes through in rounds of a few megabytes, each cut into pieces decoded and
   // parsed side by side; a piece's text is given back as soon as its cells are in its
   // columns, so neither the file's bytes nor its whole text are ever held. Each pass reads
@@ -239,9 +241,11 @@ std::optional<qsizetype> GridData::importLargeFile(QFile& f, const TextMark& mar
       for (size_t k = 0; k < parts.size(); ++k)
         pool.emplace_back([&, k] {
           // A piece that begins with U+FEFF begins with a cell's own character: the
-          // file's mark, if any, was passed over before the first round.
+          // file's mark, if any, was passed over before the first round. The file's last
+          // piece may end in a character cut short, as decodeText allows.
           bool wrong = false;
-          const QString text = decodeAs(encoding, parts[k], &wrong);
+          const QString text = end && k + 1 == parts.size() ? decodeFileEndAs(encoding, parts[k], &wrong)
+                                                            : decodeAs(encoding, parts[k], &wrong);
           bad[k] = wrong && !last;
           if (!failed && !bad[k]) parsePiece(*this, text, false, chunks[base + k]);
         });
@@ -258,12 +262,12 @@ std::optional<qsizetype> GridData::importLargeFile(QFile& f, const TextMark& mar
     if (f.error() != QFileDevice::NoError) break;
     if (invalid) continue;
     if (chunks.empty()) {
-      importError_ = {ImportError::NoText, 0, 0, f.fileName()};
+      importError_ = {ImportError::NoText, 0, 0, path};
       return -1;
     }
     return settle(*this, chunks, 0, replace, &importError_);
   }
-  importError_ = {ImportError::CannotRead, 0, 0, f.fileName()};
+  importError_ = {ImportError::CannotRead, 0, 0, path};
   return -8;
 }
 
@@ -312,8 +316,9 @@ qsizetype GridData::ImportFile(const QString& path, qsizetype startLine, bool re
   QString text;
   const bool csv = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
   {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    // Only a regular file is read: the open of a FIFO would wait for a writer for good.
+    QFile f;
+    if (!openRegularFile(QFile::encodeName(path), f)) {
       importError_ = {ImportError::CannotRead, 0, 0, path};
       return -8;
     }
@@ -322,7 +327,7 @@ qsizetype GridData::ImportFile(const QString& path, qsizetype startLine, bool re
     const bool wide = mark.encoding != TextEncoding::Utf8;
     if (!csv && !wide && startLine <= 1 && f.size() - mark.size >= (4 << 20)) {
       importError_ = ImportError();
-      if (const std::optional<qsizetype> r = importLargeFile(f, mark, replace)) return *r;
+      if (const std::optional<qsizetype> r = importLargeFile(f, path, mark, replace)) return *r;
       // A double quote somewhere: the text is read whole.
       if (!f.seek(0)) {
         importError_ = {ImportError::CannotRead, 0, 0, path};

@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include "platform/file_ops.h"
 #include "platform/save_target.h"
 
 namespace platform {
@@ -117,7 +118,7 @@ bool isValidUtf8(const QByteArray& bytes) {
 }
 
 std::vector<TextEncoding> TextMark::encodings() const {
-  if (encoding != TextEncoding::Utf8) return {encoding};
+  if (size > 0) return {encoding};
   return {TextEncoding::Utf8, TextEncoding::Gb18030};
 }
 
@@ -162,9 +163,97 @@ QString decodeUtf32(QByteArrayView bytes, bool bigEndian, bool* invalid) {
   return text;
 }
 
-}  // namespace
+// What a UTF-8 sequence that begins with `lead` holds: its length (0 for a byte no
+// character begins with) and the range its second byte lies in, which leaves out overlong
+// forms, surrogates and values past U+10FFFF; any later byte lies in 80..BF.
+struct Utf8Lead {
+  int length;
+  uchar low, high;
+};
 
-QString decodeAs(TextEncoding encoding, QByteArrayView bytes, bool* invalid) {
+Utf8Lead utf8Lead(uchar b) {
+  if (b < 0x80) return {1, 0, 0};
+  if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF};
+  if (b == 0xE0) return {3, 0xA0, 0xBF};
+  if (b == 0xED) return {3, 0x80, 0x9F};
+  if (b >= 0xE1 && b <= 0xEF) return {3, 0x80, 0xBF};
+  if (b == 0xF0) return {4, 0x90, 0xBF};
+  if (b >= 0xF1 && b <= 0xF3) return {4, 0x80, 0xBF};
+  if (b == 0xF4) return {4, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+// UTF-8 that Qt's decoder found invalid, decoded again as the Unicode standard advises:
+// each longest start of a sequence that no character completes reads as one U+FFFD, where
+// Qt's gives one a byte (a character cut short would read as two or three).
+QString decodeUtf8Parts(QByteArrayView bytes) {
+  QString text(bytes.size(), Qt::Uninitialized);  // never more units than bytes
+  char16_t* out = reinterpret_cast<char16_t*>(text.data());
+  const char16_t* const begin = out;
+  const uchar* const p = reinterpret_cast<const uchar*>(bytes.data());
+  const qsizetype n = bytes.size();
+  for (qsizetype i = 0; i < n;) {
+    const Utf8Lead lead = utf8Lead(p[i]);
+    qsizetype k = 1;  // the bytes that fit the sequence so far
+    while (k < lead.length && i + k < n && p[i + k] >= (k == 1 ? lead.low : 0x80) &&
+           p[i + k] <= (k == 1 ? lead.high : 0xBF))
+      ++k;
+    if (k == lead.length) {
+      char32_t c = p[i] & (0x7F >> (k == 1 ? 0 : k));  // the lead's own bits
+      for (qsizetype j = 1; j < k; ++j) c = (c << 6) | (p[i + j] & 0x3F);
+      if (QChar::requiresSurrogates(c)) {
+        *out++ = QChar::highSurrogate(c);
+        *out++ = QChar::lowSurrogate(c);
+      } else {
+        *out++ = char16_t(c);
+      }
+    } else {
+      *out++ = QChar::ReplacementCharacter;
+    }
+    i += k;
+  }
+  text.truncate(out - begin);
+  return text;
+}
+
+// How many bytes at the end of `bytes` begin a character that the end cuts short; 0 when
+// they end otherwise.
+qsizetype cutUtf8Tail(QByteArrayView bytes) {
+  const uchar* const p = reinterpret_cast<const uchar*>(bytes.data());
+  const qsizetype n = bytes.size();
+  for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+    const uchar b = p[n - back];
+    if ((b & 0xC0) == 0x80) continue;  // a later byte: the character begins further back
+    const Utf8Lead lead = utf8Lead(b);
+    const bool fits = back == 1 || (p[n - back + 1] >= lead.low && p[n - back + 1] <= lead.high);
+    return lead.length > back && fits ? back : 0;
+  }
+  return 0;
+}
+
+// Qt's UTF-16 decoder passes a half of a surrogate pair without its partner through: it
+// reads as U+FFFD, as any unit no character has. True when there was one.
+bool replaceLoneHalves(QString& text) {
+  if (!hasPairs(text)) return false;
+  bool found = false;
+  char16_t* s = reinterpret_cast<char16_t*>(text.data());
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (QChar::isHighSurrogate(s[i]) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+      ++i;
+    } else if (QChar::isSurrogate(s[i])) {
+      s[i] = QChar::ReplacementCharacter;
+      found = true;
+    }
+  }
+  return found;
+}
+
+// With `fileEnd`, a UTF-8 character that the end of the bytes cuts short leaves them valid.
+// Without `textOfInvalid` the text of invalid bytes is left as Qt's decoder gives it, for a
+// caller that throws it away.
+QString decode(TextEncoding encoding, QByteArrayView bytes, bool fileEnd, bool* invalid,
+               bool textOfInvalid = true) {
   if (encoding == TextEncoding::Utf32LE || encoding == TextEncoding::Utf32BE)
     return decodeUtf32(bytes, encoding == TextEncoding::Utf32BE, invalid);
   // Every decoder is told to keep a U+FEFF at the start: the caller has taken any mark off,
@@ -181,10 +270,21 @@ QString decodeAs(TextEncoding encoding, QByteArrayView bytes, bool* invalid) {
   // the call.
   QString text = dec.decode(bytes);
   bool bad = dec.hasError();
+  if (bad && encoding == TextEncoding::Utf8) {
+    const qsizetype cut = fileEnd ? cutUtf8Tail(bytes) : 0;
+    if (cut > 0) {
+      QStringDecoder whole(QStringDecoder::Utf8, keep | alone);
+      text = whole.decode(bytes.chopped(cut));
+      bad = whole.hasError();
+      if (!bad) text += QChar(QChar::ReplacementCharacter);
+    }
+    if (bad && textOfInvalid) text = decodeUtf8Parts(bytes);
+  }
+  const bool utf16 = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
+  if (utf16 && replaceLoneHalves(text)) bad = true;
   // The UTF-16 decoder keeps a last odd byte for bytes still to come, and none come: the
   // unit the end cuts short reads as U+FFFD, as a cut UTF-32 unit does, instead of going
   // without a trace.
-  const bool utf16 = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
   if (utf16 && bytes.size() % 2 != 0) {
     text += QChar(QChar::ReplacementCharacter);
     bad = true;
@@ -193,14 +293,25 @@ QString decodeAs(TextEncoding encoding, QByteArrayView bytes, bool* invalid) {
   return text;
 }
 
+}  // namespace
+
+QString decodeAs(TextEncoding encoding, QByteArrayView bytes, bool* invalid) {
+  return decode(encoding, bytes, false, invalid);
+}
+
+QString decodeFileEndAs(TextEncoding encoding, QByteArrayView bytes, bool* invalid) {
+  return decode(encoding, bytes, true, invalid);
+}
+
 QString decodeText(const QByteArray& bytes) {
   const TextMark mark = textMark(bytes);
   const QByteArrayView rest = QByteArrayView(bytes).sliced(mark.size);
   const std::vector<TextEncoding> tries = mark.encodings();
   for (size_t i = 0;; ++i) {
     bool invalid = false;
-    QString text = decodeAs(tries[i], rest, &invalid);
-    if (!invalid || i + 1 == tries.size()) return text;
+    const bool last = i + 1 == tries.size();
+    QString text = decode(tries[i], rest, true, &invalid, last);
+    if (!invalid || last) return text;
   }
 }
 
@@ -213,8 +324,9 @@ QStringList splitLines(const QString& text) {
 }
 
 bool readTextFile(const QString& path, QString* text) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
+  // Only a regular file is read: the open of a FIFO would wait for a writer for good.
+  QFile f;
+  if (!openRegularFile(QFile::encodeName(path), f)) return false;
   const QByteArray bytes = f.readAll();
   if (f.error() != QFileDevice::NoError) return false;
   *text = decodeText(bytes);

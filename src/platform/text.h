@@ -44,8 +44,8 @@ struct TextMark {
   TextEncoding encoding = TextEncoding::Utf8;
   qsizetype size = 0;
   // The encodings to read the text after the mark in, each in turn while the bytes are
-  // not valid in the one before: a UTF-16 or UTF-32 mark is taken at its word, while
-  // bytes with a UTF-8 mark or none that are no UTF-8 are GB18030.
+  // not valid in the one before: a mark is taken at its word, while bytes without one
+  // that are no UTF-8 are GB18030.
   std::vector<TextEncoding> encodings() const;
 };
 // UTF-32 (LE or BE), UTF-16 (LE or BE) or UTF-8 by a mark at the start of `head`.
@@ -53,13 +53,20 @@ TextMark textMark(QByteArrayView head);
 
 // Bytes that hold no byte order mark as text in `encoding`; a U+FEFF anywhere in them,
 // the first bytes too, is a character. Bytes that are not valid in the encoding read as
-// U+FFFD and set `invalid`.
+// U+FFFD and set `invalid`: in UTF-8 each longest start of a sequence that no character
+// completes (so a character cut short reads as one U+FFFD), in UTF-16 a half of a
+// surrogate pair without its partner or a last odd byte, in UTF-32 a unit no character has
+// or a unit cut short.
 QString decodeAs(TextEncoding encoding, QByteArrayView bytes, bool* invalid = nullptr);
+// The same for bytes that end a text file: a UTF-8 character that their end cuts short (a
+// file cut in the middle of one) reads as U+FFFD all the same but leaves them valid.
+QString decodeFileEndAs(TextEncoding encoding, QByteArrayView bytes, bool* invalid = nullptr);
 
 // Decodes a text file's bytes, the one routine every text import reads through: UTF-32 or
 // UTF-16 (LE or BE) when they begin with its byte order mark (a spreadsheet's "Unicode
-// text" is UTF-16), else UTF-8 when they are valid UTF-8 (a BOM is skipped), else
-// GB18030. Only that one mark goes: a U+FEFF after it is the text's own first character.
+// text" is UTF-16), UTF-8 when they begin with its mark, else UTF-8 when they are valid
+// UTF-8 but for a character their end cuts short, else GB18030. Only that one mark goes: a
+// U+FEFF after it is the text's own first character.
 QString decodeText(const QByteArray& bytes);
 bool isValidUtf8(const QByteArray& bytes);
 

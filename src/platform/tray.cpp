@@ -1,10 +1,14 @@
 #include "platform/tray.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QSystemTrayIcon>
+
+#include "platform/file_ops.h"
 
 namespace platform {
 
@@ -46,7 +50,11 @@ Tray& tray() {
 void setTray(std::unique_ptr<Tray> t) { slot() = std::move(t); }
 
 QIcon loadIconFile(const QString& path) {
-  QImageReader reader(path);
+  // Only a regular file is read: the open of a FIFO would wait for a writer for good. The
+  // name's extension says the format first, as it does for a path.
+  QFile file;
+  if (!openRegularFile(QFile::encodeName(path), file)) return QIcon();
+  QImageReader reader(&file, QFileInfo(path).suffix().toLower().toLatin1());
   const QImage image = reader.read();
   if (image.isNull()) return QIcon();
   return QIcon(QPixmap::fromImage(image));

@@ -25,7 +25,8 @@ Tray& tray();
 // Takes ownership; null restores the real notification area.
 void setTray(std::unique_ptr<Tray> t);
 
-// The icon in a file, or a null icon when the file is missing or is no image.
+// The icon in a file, or a null icon when the file is missing, is no regular file or is no
+// image.
 QIcon loadIconFile(const QString& path);
 
 }  // namespace platform

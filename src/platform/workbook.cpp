@@ -11,6 +11,7 @@
 
 #include "platform/csv.h"
 #include "platform/datawindow.h"
+#include "platform/file_ops.h"
 #include "platform/text.h"
 #include "platform/workbook_internal.h"
 
@@ -256,9 +257,10 @@ std::vector<std::vector<std::optional<QString>>> Worksheet::rowsAsText(int first
 
 // --- text files ---
 
-bool WorkbookLoader::loadText(Workbook& wb, const QString& path, QChar separator) {
-  QString text;
-  if (!readTextFile(path, &text)) return false;
+bool WorkbookLoader::loadText(Workbook& wb, QFile& file, const QString& path, QChar separator) {
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return false;
+  const QString text = decodeText(bytes);
   auto pool = std::make_shared<TextPool>();
   Worksheet& sheet = addSheet(wb, QFileInfo(path).completeBaseName(), pool);
   SheetBuilder build(sheet, *pool, INT_MAX, INT_MAX);
@@ -285,27 +287,27 @@ bool Workbook::open(const QString& path) {
   quit();
   path_ = path;
   const QString suffix = QFileInfo(path).suffix().toLower();
-  QByteArray head;
-  {
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) head = f.read(8);
-  }
+  // The file is opened once, here, and every reader reads that open file: only a regular
+  // file is opened (the open of a FIFO would wait for a writer for good), and the file whose
+  // head chose the reader is the one it reads.
+  QFile file;
   bool ok = false;
   // Whatever a damaged file makes the reader ask for, failing to get it fails the file,
   // not the program.
   try {
-    if (!QFileInfo(path).isFile()) {
-      ok = false;
-    } else if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xlsm") ||
-               (suffix != QLatin1String("xls") && head.startsWith("PK\x03\x04"))) {
-      ok = WorkbookLoader::loadXlsx(*this, path);
-    } else if (suffix == QLatin1String("xls") ||
-               head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1"))) {
-      ok = WorkbookLoader::loadXls(*this, path);
-    } else if (suffix == QLatin1String("csv")) {
-      ok = WorkbookLoader::loadText(*this, path, QLatin1Char(','));
-    } else {
-      ok = WorkbookLoader::loadText(*this, path, QLatin1Char('\t'));
+    if (openRegularFile(QFile::encodeName(path), file)) {
+      const QByteArray head = file.peek(8);
+      if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xlsm") ||
+          (suffix != QLatin1String("xls") && head.startsWith("PK\x03\x04"))) {
+        ok = WorkbookLoader::loadXlsx(*this, file);
+      } else if (suffix == QLatin1String("xls") ||
+                 head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1"))) {
+        ok = WorkbookLoader::loadXls(*this, file, path);
+      } else if (suffix == QLatin1String("csv")) {
+        ok = WorkbookLoader::loadText(*this, file, path, QLatin1Char(','));
+      } else {
+        ok = WorkbookLoader::loadText(*this, file, path, QLatin1Char('\t'));
+      }
     }
   } catch (const std::bad_alloc&) {
     ok = false;

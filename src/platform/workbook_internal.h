@@ -2,6 +2,7 @@
 // What the workbook readers of each format share: the text pool, the sheet builder and
 // the limits of the formats. Not for use outside the readers.
 
+#include <QFile>
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -86,10 +87,12 @@ double julianDayToSerial1900(qint64 julianDay);
 // 1900 system, and which of date and time it gives; false for any other text.
 bool isoDateSerial(QStringView text, double* serial, NumberShape* shape);
 
+// Each loader reads the regular file `file`, open at its start, that the workbook opened at
+// `path` (which names the sheet of a single-sheet format).
 struct WorkbookLoader {
-  static bool loadXlsx(Workbook& wb, const QString& path);
-  static bool loadXls(Workbook& wb, const QString& path);
-  static bool loadText(Workbook& wb, const QString& path, QChar separator);
+  static bool loadXlsx(Workbook& wb, QFile& file);
+  static bool loadXls(Workbook& wb, QFile& file, const QString& path);
+  static bool loadText(Workbook& wb, QFile& file, const QString& path, QChar separator);
 
   static Worksheet& addSheet(Workbook& wb, const QString& name,
                              std::shared_ptr<const TextPool> pool) {

@@ -572,10 +572,8 @@ bool BiffReader::read() {
 
 }  // namespace
 
-bool WorkbookLoader::loadXls(Workbook& wb, const QString& path) {
+bool WorkbookLoader::loadXls(Workbook& wb, QFile& f, const QString& path) {
   // Read, not mapped: a file cut short meanwhile by another program must not end this one.
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
   const QByteArray file = f.readAll();
   if (f.error() != QFileDevice::NoError) return false;
   QByteArray stream;

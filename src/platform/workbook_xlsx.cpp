@@ -6,7 +6,6 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
 
-#include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
 #include <QUrl>
@@ -54,8 +53,11 @@ class ZipParts {
  public:
   enum Result { Read, Missing, Failed };
 
-  ZipParts(const QString& path, const WorkbookLimits& limits)
-      : zip_(path), limits_(limits), fileSize_(QFileInfo(path).size()) {}
+  // The library reads the open file, never the path: the caller opened only a regular file.
+  ZipParts(QFile& file, const WorkbookLimits& limits)
+      : zip_(&file), limits_(limits), fileSize_(file.size()) {
+    zip_.setAutoClose(false);
+  }
   bool open() { return zip_.open(QuaZip::mdUnzip); }
 
   Result readAll(const QString& name, QByteArray* out) {
@@ -593,8 +595,8 @@ bool inMainNamespace(const QXmlStreamReader& x) {
 
 }  // namespace
 
-bool WorkbookLoader::loadXlsx(Workbook& wb, const QString& path) {
-  ZipParts zip(path, limits(wb));
+bool WorkbookLoader::loadXlsx(Workbook& wb, QFile& file) {
+  ZipParts zip(file, limits(wb));
   if (!zip.open()) return false;
   QByteArray bytes;
 

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 
 #include "../platform/xls_fixture.h"
 #include "file_rename/w_frn.h"
 #include "frn_fixture.h"
 #include "harness.h"
+#include "in_child.h"
 #include "platform/buttons.h"
 #include "platform/datawindow.h"
 
@@ -53,6 +57,34 @@ TEST_F(FrnHostileLists, EveryImportButtonRefusesTheFileAndKeepsTheGrid) {
       EXPECT_EQ(harness::dialogs().boxes(), QStringList{"提示|文件不能打开：" + file})
           << file.toStdString() << " via " << button->objectName().toStdString();
       EXPECT_EQ(column("filey"), QStringList({"a.jpg", "b.jpg"})) << file.toStdString();
+    }
+  }
+}
+
+// Opening a FIFO to read waits for a writer for good: chosen as any list, text or workbook,
+// it fails at once. Each click runs in a child process with a time limit, so a wait fails it.
+TEST_F(FrnHostileLists, AFifoChosenAsAListFailsAtOnce) {
+  addRows({"a.jpg", "b.jpg"});
+  const QString pipe = tmp.filePath("pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+  QStringList lists = {pipe + ".txt", pipe + ".xlsx"};
+  for (const QString& l : lists) ASSERT_TRUE(QFile::link(pipe, l));
+  lists << pipe;
+  const std::pair<const char*, void (file_rename::w_frn::*)()> buttons[] = {
+      {"new names", &file_rename::w_frn::cb_4_clicked},
+      {"name-list match", &file_rename::w_frn::cb_10_clicked},
+      {"row import", &file_rename::w_frn::cb_15_clicked},
+      {"path import", &file_rename::w_frn::cb_16_clicked}};
+  for (const QString& list : lists) {
+    for (const auto& [what, button] : buttons) {
+      SCOPED_TRACE(what + (" from " + list).toStdString());
+      EXPECT_TRUE(harness::inChild(5, [&, clicked = button] {
+        harness::dialogs().clear();
+        harness::dialogs().answerOpen(list);
+        (w->*clicked)();
+        return harness::dialogs().boxes() == QStringList{"提示|文件不能打开：" + list} &&
+               column("filey") == QStringList({"a.jpg", "b.jpg"}) && column("filen") == QStringList({"<null>", "<null>"});
+      }));
     }
   }
 }

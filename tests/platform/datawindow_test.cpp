@@ -601,16 +601,19 @@ TEST(DataWindow, ImportedQuotedCellsKeepTheirLineBreaksAndRefusalsCountLines) {
 
 // A large file is read in rounds of a few megabytes, yet it is still judged whole: a
 // GB18030 name, a double quote or a refused cell in a late round decides how every line is
-// read, and a refusal counts its line from the file's start.
+// read, and a refusal counts its line from the file's start. A UTF-8 mark makes it UTF-8
+// throughout, and a character the file's end cuts short leaves it UTF-8, as in a small one.
 TEST(DataWindow, LargeFilesAreJudgedWhole) {
   QByteArray head;
   const int lines = 250000;  // about 5 MB, several rounds
   for (int i = 1; i <= lines; ++i) head += QByteArray::number(i) + "\t/d/\tphoto.jpg\n";
+  const QString bad(QChar::ReplacementCharacter);
   struct Case {
     const char* what;
     QByteArray tail;
     qsizetype result;
     QString last;  // filey of the last row, or the refusal
+    bool marked = false;  // the file begins with the UTF-8 mark
   };
   const Case cases[] = {
       {"GB18030 only at the end", "0\t/d/\t\xD5\xD5\xC6\xAC\n", lines + 1, "照片"},
@@ -620,6 +623,9 @@ TEST(DataWindow, LargeFilesAreJudgedWhole) {
       {"a line longer than a round", "0\t/d/\t" + QByteArray(9 << 20, 'a') + "\n", -4,
        QString("第%1行第3列的内容超出列宽，未导入任何行").arg(lines + 1)},
       {"no line end at all", "0\t/d/\tlast.jpg", lines + 1, "last.jpg"},
+      {"its last character cut short", "0\t/d/\t\xE7\xAC\xAC\xE7\xAC", lines + 1, "第" + bad},
+      {"a mark and its last character cut short", "0\t/d/\t\xE7\xAC\xAC\xE7\xAC", lines + 1, "第" + bad, true},
+      {"a mark and GB18030 at the end", "0\t/d/\t\xD6\xD0\n", lines + 1, bad + bad, true},
   };
   QTemporaryDir dir;
   for (const Case& c : cases) {
@@ -627,7 +633,8 @@ TEST(DataWindow, LargeFilesAreJudgedWhole) {
     {
       QFile f(file);
       ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      ASSERT_EQ(f.write(head + c.tail), head.size() + c.tail.size());
+      const QByteArray bytes = (c.marked ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + head + c.tail;
+      ASSERT_EQ(f.write(bytes), bytes.size());
     }
     auto dw = gridOf({"kept.jpg"});
     ASSERT_EQ(dw->ImportFile(file), c.result) << c.what;

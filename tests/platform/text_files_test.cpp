@@ -70,10 +70,21 @@ TEST(TextFiles, MarksDecideTheEncodingAndOnlyOneMarkGoes) {
       {"UTF-16 BE", bytes("\xFE\xFF\x4E\x2D\x00\x0A", 6), QStringLiteral("中\n")},
       {"UTF-16 LE, U+FEFF after the mark", bytes("\xFF\xFE\xFF\xFE\x61\x00", 6), feff + "a"},
       {"UTF-8, U+FEFF after the mark", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", feff + "a"},
-      {"GB18030 after a UTF-8 mark", "\xEF\xBB\xBF\xD6\xD0\xCE\xC4", QStringLiteral("中文")},
       {"GB18030 beginning with U+FEFF's own bytes", "\x84\x31\x95\x33\xD6\xD0", feff + "中"},
-      // The last character's bytes begin a UTF-8 character that the end cuts short.
-      {"GB18030 ending like the start of UTF-8", "a\xE4\xB8", QStringLiteral("a涓")},
+      // A file is UTF-8 by its mark: bytes that are no UTF-8 in it read as U+FFFD, a
+      // sequence the end cuts short as one.
+      {"UTF-8 mark, the last character cut short", "\xEF\xBB\xBF\xE7\xAC\xAC\xE7\xAC", QStringLiteral("第") + bad},
+      {"UTF-8 mark, bytes that are no UTF-8", "\xEF\xBB\xBF" "a\xFF\xC0\x80" "b\xE4\xB8" "c", "a" + bad + bad + bad + "b" + bad + "c"},
+      {"UTF-8 mark, then GB18030's bytes", "\xEF\xBB\xBF\xD6\xD0\xCE\xC4", QString(4, bad[0])},
+      // Without a mark, a file cut in the middle of its last character is UTF-8 as well.
+      {"UTF-8 with its last character cut short", "\xE7\xAC\xAC\xE7\xAC", QStringLiteral("第") + bad},
+      {"UTF-8 cut after one byte of four", "a\xF0", "a" + bad},
+      {"UTF-8 cut after three bytes of four", "a\xF0\x9F\x98", "a" + bad},
+      // Bytes no character begins with at the end, or a cut sequence before the end, are
+      // not UTF-8.
+      {"GB18030 beginning like the start of UTF-8", "\xE4\xB8" "a", QStringLiteral("涓a")},
+      {"GB18030 ending like a surrogate's UTF-8", "a\xED\xA0", QStringLiteral("a\u980E")},
+      {"GB18030 ending in a byte no UTF-8 character begins with", "a\xD6\xD0\xFF", QStringLiteral("a中") + bad},
       // UTF-32 LE's mark begins with UTF-16 LE's.
       {"UTF-32 LE", bytes("\xFF\xFE\0\0\x2D\x4E\0\0\x0A\0\0\0", 12), QStringLiteral("中\n")},
       {"UTF-32 BE", bytes("\0\0\xFE\xFF\0\0\x4E\x2D\0\0\0\x0A", 12), QStringLiteral("中\n")},
@@ -87,6 +98,18 @@ TEST(TextFiles, MarksDecideTheEncodingAndOnlyOneMarkGoes) {
       {"UTF-16 LE, a unit cut short", bytes("\xFF\xFE\x2D\x4E\x61", 5), QStringLiteral("中") + bad},
       {"UTF-16 BE, a unit cut short", bytes("\xFE\xFF\x4E\x2D\x00", 5), QStringLiteral("中") + bad},
       {"UTF-16 LE, a mark and half a unit", bytes("\xFF\xFE\x61", 3), bad},
+      // A half of a surrogate pair without its partner reads as U+FFFD; a whole pair is
+      // its character.
+      {"UTF-16 LE, a high half at the end", bytes("\xFF\xFE" "a\0\x3D\xD8", 6), "a" + bad},
+      {"UTF-16 LE, a high half before a character", bytes("\xFF\xFE\x3D\xD8" "a\0", 6), bad + "a"},
+      {"UTF-16 LE, two high halves and a low one", bytes("\xFF\xFE\x3D\xD8\x3D\xD8\x00\xDE", 8),
+       bad + QStringLiteral("😀")},
+      {"UTF-16 LE, a low half alone", bytes("\xFF\xFE\x00\xDE" "a\0", 6), bad + "a"},
+      {"UTF-16 LE, a high half and half a unit", bytes("\xFF\xFE\x3D\xD8\x00", 5), bad + bad},
+      {"UTF-16 BE, a high half at the end", bytes("\xFE\xFF\0a\xD8\x3D", 6), "a" + bad},
+      {"UTF-16 BE, a low half before a pair", bytes("\xFE\xFF\xDE\x00\xD8\x3D\xDE\x00", 8),
+       bad + QStringLiteral("😀")},
+      {"UTF-16 BE, a low half at the end", bytes("\xFE\xFF\0a\xDC\x00", 6), "a" + bad},
   };
   for (const Case& c : cases) EXPECT_EQ(decodeText(c.bytes), c.text) << c.what;
 }
