@@ -40,6 +40,8 @@ DataWindow::DataWindow(QWidget* parent) : QWidget(parent) {
   connect(model_, &QAbstractItemModel::modelReset, this, &DataWindow::fitDue);
   connect(model_, &QAbstractItemModel::layoutChanged, this, &DataWindow::fitDue);
   connect(model_, &QAbstractItemModel::dataChanged, this, &DataWindow::fitDue);
+  connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int logical, int, int width) { sectionResized(logical, width); });
   connect(view_->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
           [this](int logical) {
             if (logical >= 0 && logical < columnCount())
@@ -63,6 +65,7 @@ void DataWindow::setDataObject(const QString& dataObject, std::vector<ColumnDef>
   for (const ColumnDef& c : columns) headers_.push_back(new HeaderObject(c.name, this));
   baseFontPoints_ = view_->font().pointSize();
   grid_.setColumns(std::move(columns));
+  userWidths_.assign(size_t(columnCount()), UserWidth());
   applyZoom();
 }
 

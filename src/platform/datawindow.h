@@ -29,6 +29,7 @@ namespace platform {
 
 class DataWindowModel;
 class Transaction;
+class GridHeader;
 class GridView;
 
 // A header text of the grid ("<column>_t"); it reports clicks on its column's header.
@@ -266,6 +267,7 @@ class DataWindow : public QWidget, public Zoomable {
   void itemChanged(qsizetype row, const QString& column, const QString& text);
 
  private:
+  friend class GridHeader;
   friend class GridView;
 
   void deliverClick(qsizetype row, int col0, bool onHeader, Qt::KeyboardModifiers mods);
@@ -273,14 +275,19 @@ class DataWindow : public QWidget, public Zoomable {
   void footerDue();
   // Sets the columns' widths: their layout widths at the zoom, widened for the values they
   // must show whole and the numbers they hold, and narrowed where a column gives way to
-  // the viewport's width as it stands. Only a width that comes out other than last time is
-  // set, so that a column the user widened keeps its width until its numbers, the zoom or
-  // the viewport's width change.
+  // the viewport's width as it stands. A width the user set stays (scaled with the zoom),
+  // widened only for numbers that would not show whole; the columns that give way make
+  // room for it. Only a width that comes out other than last time is set.
   void fitColumns(bool all);
   // Fits the columns once the changes of one script are over (as the footer).
   void fitDue();
   // The view's viewport changed its width: the grid's, or a scroll bar came or went.
   void viewportWidthChanged();
+  // A column's section changed its width: the user's when the header is held and the
+  // grid is not fitting its columns.
+  void sectionResized(int column0, int width);
+  // The user let go of the header: what was dragged there takes its place among the rest.
+  void headerReleased();
   // The widest text of the shown numbers of 1-based `column` in `metrics`, in whole
   // pixels; 0 when none.
   int widestNumber(int column, const QFontMetricsF& metrics) const;
@@ -299,6 +306,14 @@ class DataWindow : public QWidget, public Zoomable {
   bool footerPending_ = false;
   bool fitPending_ = false;
   std::vector<int> fitted_;  // the widths fitColumns set last
+  bool fitting_ = false;     // fitColumns is setting widths: none of them is the user's
+  // The width the user last gave each column, at the zoom then; none: 0.
+  struct UserWidth {
+    int px = 0;
+    int zoom = 100;
+  };
+  std::vector<UserWidth> userWidths_;
+  bool userResized_ = false;  // the user resized a column since the header was pressed
 };
 
 // Pauses a grid's drawing for the life of the object and gives it back as it was before,

@@ -1,6 +1,6 @@
 // The widths of a grid's columns: each as its layout says at the zoom, widened for the
-// values and numbers it must show whole, and the text columns that give way narrowed so
-// that the columns after them end inside the visible width.
+// values and numbers it must show whole, or as the user dragged it; and the text columns
+// that give way narrowed so that the columns after them end inside the visible width.
 
 #include <QFontMetricsF>
 #include <QHeaderView>
@@ -72,23 +72,34 @@ void DataWindow::fitColumns(bool all) {
   // What a cell needs beside its text: the delegate's margin on either side and the grid line.
   const int margins = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) +
                       (view_->showGrid() ? 1 : 0);
+  userWidths_.resize(size_t(n));
   std::vector<int> wanted(size_t(n), 0);
   std::vector<bool> givesWay(size_t(n), false);
   for (int i = 0; i < n; ++i) {
     const ColumnDef& def = columnDef(i + 1);
-    int w = std::max(4, unitsToPxX(def.width) * zoom_ / 100);
-    for (const QString& value : def.fits) w = std::max(w, wholeTextWidth(metrics, value) + margins);
-    if (def.fitsNumbers)
-      w = std::max(widestNumber(i + 1, metrics) + margins, view_->horizontalHeader()->sectionSizeHint(i));
+    const UserWidth& mine = userWidths_[size_t(i)];
+    int w = 0;
+    if (mine.px > 0) {
+      // The user's width, which the numbers may widen but nothing narrows, nor gives way.
+      w = std::max(4, int(std::lround(double(mine.px) * zoom_ / mine.zoom)));
+      if (def.fitsNumbers) w = std::max(w, widestNumber(i + 1, metrics) + margins);
+    } else {
+      w = std::max(4, unitsToPxX(def.width) * zoom_ / 100);
+      for (const QString& value : def.fits) w = std::max(w, wholeTextWidth(metrics, value) + margins);
+      if (def.fitsNumbers)
+        w = std::max(widestNumber(i + 1, metrics) + margins, view_->horizontalHeader()->sectionSizeHint(i));
+      givesWay[size_t(i)] = def.givesWay;
+    }
     wanted[size_t(i)] = w;
-    givesWay[size_t(i)] = def.givesWay;
   }
   // The width the viewport has as it stands, left of the vertical scroll bar where that
   // shows: the view tells when it changes, and the columns fit again.
   std::vector<int> px = widthsInRoom(wanted, givesWay, view_->viewport()->width(), 4);
   if (all || fitted_.size() != px.size()) fitted_.assign(px.size(), -1);
+  fitting_ = true;
   for (int i = 0; i < n; ++i)
     if (px[size_t(i)] != fitted_[size_t(i)]) view_->setColumnWidth(i, px[size_t(i)]);
+  fitting_ = false;
   fitted_ = std::move(px);
 }
 
@@ -102,6 +113,21 @@ void DataWindow::fitDue() {
 }
 
 void DataWindow::viewportWidthChanged() {
+  if (redraw_) fitColumns(false);  // else SetRedraw(true) brings it up to date
+}
+
+void DataWindow::sectionResized(int column0, int width) {
+  if (fitting_ || !static_cast<GridHeader*>(view_->horizontalHeader())->held()) return;
+  if (column0 < 0 || size_t(column0) >= userWidths_.size()) return;
+  userWidths_[size_t(column0)] = {width, zoom_};
+  // The next fit sets what differs from the width the column has now.
+  if (size_t(column0) < fitted_.size()) fitted_[size_t(column0)] = width;
+  userResized_ = true;
+}
+
+void DataWindow::headerReleased() {
+  if (!userResized_) return;
+  userResized_ = false;
   if (redraw_) fitColumns(false);  // else SetRedraw(true) brings it up to date
 }
 

@@ -11,7 +11,28 @@
 
 namespace platform {
 
+GridHeader::GridHeader(DataWindow* dw, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), dw_(dw) {}
+
+void GridHeader::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) held_ = true;
+  QHeaderView::mousePressEvent(e);
+}
+
+void GridHeader::mouseDoubleClickEvent(QMouseEvent* e) {
+  // The second press of a double click comes as this event alone.
+  if (e->button() == Qt::LeftButton) held_ = true;
+  QHeaderView::mouseDoubleClickEvent(e);
+}
+
+void GridHeader::mouseReleaseEvent(QMouseEvent* e) {
+  QHeaderView::mouseReleaseEvent(e);
+  if (e->button() != Qt::LeftButton || !held_) return;
+  held_ = false;
+  dw_->headerReleased();
+}
+
 GridView::GridView(DataWindow* dw) : QTableView(dw), dw_(dw) {
+  setHorizontalHeader(new GridHeader(dw, this));
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::AnyKeyPressed);

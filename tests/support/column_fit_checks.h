@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,49 @@ inline void checkGrid(platform::DataWindow* dw, const QString& numbered, const s
   const std::string at = where + " " + dw->objectName().toStdString() + " " + numbered.toStdString();
   EXPECT_GT(widths[2], widths[0]) << at << " is no wider for seven digits than for five";
   EXPECT_EQ(widths[4], widths[0]) << at << " does not narrow again";
+}
+
+// A drag of column `name`'s right edge on the grid's header by `dx` pixels, as a user's
+// mouse makes it: the left button pressed on the edge, moved with the button held while
+// the event loop runs, and released, `whileHeld` done just before. Gives the width the
+// column was dragged to.
+inline int dragEdge(platform::DataWindow* dw, const QString& name, int dx,
+                    const std::function<void()>& whileHeld = {}) {
+  QHeaderView* header = dw->view()->horizontalHeader();
+  QWidget* surface = header->viewport();
+  const int col = dw->columnNumber(name) - 1;
+  const int edge = header->sectionViewportPosition(col) + header->sectionSize(col) - 1;
+  const int wanted = header->sectionSize(col) + dx;
+  const int y = header->height() / 2;
+  auto send = [&](QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(x, y), surface->mapToGlobal(QPointF(x, y)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(surface, &e);
+  };
+  send(QEvent::MouseButtonPress, edge, Qt::LeftButton, Qt::LeftButton);
+  for (int step = 1; step <= 2; ++step) {
+    send(QEvent::MouseMove, edge + dx * step / 2, Qt::NoButton, Qt::LeftButton);
+    settle();
+  }
+  if (whileHeld) whileHeld();
+  send(QEvent::MouseButtonRelease, edge + dx, Qt::LeftButton, Qt::NoButton);
+  settle();
+  return wanted;
+}
+
+// The last column of `dw` lies inside its visible width, left of the vertical scroll bar,
+// and no horizontal bar shows; or, where the user's `exceeds` the view, the bar shows.
+inline void expectLastColumn(const platform::DataWindow* dw, bool exceeds, const std::string& where) {
+  QTableView* view = dw->view();
+  const QString last = dw->columnDef(dw->columnCount()).name;
+  const int right = view->columnViewportPosition(dw->columnCount() - 1) + view->columnWidth(dw->columnCount() - 1);
+  const std::string at = where + " " + last.toStdString();
+  if (exceeds) {
+    EXPECT_TRUE(view->horizontalScrollBar()->isVisible()) << at << ": no horizontal bar";
+    return;
+  }
+  EXPECT_LE(right, view->viewport()->width()) << at << " out of view, viewport " << view->viewport()->width()
+                                              << " px";
+  EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << at << ": a horizontal bar";
 }
 
 }  // namespace column_fit
