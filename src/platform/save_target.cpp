@@ -103,7 +103,8 @@ bool sameFile(int fd, int folder, const char* name) {
 // ended before their rename: files of the user's own under such a name whose lock nobody
 // holds. A live save holds its lock from before its file has a name until the rename.
 void removeLeftovers(int folder, const QByteArray& suffix) {
-  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A descriptor of its own, read from the start: the folder's own stays open.
+  const int listing = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
   if (listing < 0) return;
   DIR* dir = ::fdopendir(listing);
   if (!dir) {
@@ -125,12 +126,7 @@ void removeLeftovers(int folder, const QByteArray& suffix) {
 
 // The rename reaches the disk too where the file system syncs folders; one that does not
 // leaves the save as it stands.
-void syncFolder(int folder) {
-  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
-}
+void syncFolder(int folder) { (void)::fsync(folder); }
 
 }  // namespace
 
@@ -161,7 +157,10 @@ FileBeside::FileBeside(const QString& target, SaveBits bits) : bits_(bits) {
   // The folder is held open and named through it, so the path the writer gets is plain
   // ASCII whatever bytes the folder's name has, and the rename lands where the file was
   // made even if the folder is renamed meanwhile.
-  folder_ = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  // Open to read where it may be read, so that it can be listed and synced through this
+  // one descriptor; a folder the user may only write and enter is held all the same.
+  folder_ = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_ < 0) folder_ = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folder_ < 0) return;
   struct stat old;
   const bool replaces = ::fstatat(folder_, name_.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
