@@ -4,7 +4,9 @@
 // made to reach the disk, and only then renamed over it in one step. A full disk or a
 // file size limit therefore fails the save instead of cutting the file. A save ended at
 // any moment (the program killed, the machine stopped) leaves the old file or the new one,
-// and nothing beside it that a later save of that file does not take away.
+// and nothing beside it that a later save of that file does not take away. The one
+// exception is the rewrite in place that a caller may allow where the folder takes no new
+// file (InPlace below): it promises less, and says what.
 //
 // The file the user chose may be a symbolic link to the file meant (a share, a synced
 // folder): a save writes that file, never over the link, and keeps what the user set on
