@@ -110,16 +110,6 @@ bool fill(int in, int out, const struct stat& st, std::optional<FileId>* id) {
   return true;
 }
 
-// Gives the unnamed file open as `fd` the name `dst`, which must not exist yet.
-bool linkFd(int fd, const QByteArray& dst) {
-  char proc[40];
-  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-  if (::linkat(AT_FDCWD, proc, AT_FDCWD, dst.constData(), AT_SYMLINK_FOLLOW) == 0) return true;
-  if (errno == EEXIST) return false;
-  // Without /proc: the same by the descriptor itself (allowed to privileged users only).
-  return ::linkat(fd, "", AT_FDCWD, dst.constData(), AT_EMPTY_PATH) == 0;
-}
-
 // Puts `from` (in the folder `fromDir`) at `to` (in `toDir`) only when nothing stands
 // there yet.
 bool renameNoReplaceAt(int fromDir, const QByteArray& from, int toDir, const QByteArray& to) {
@@ -220,6 +210,15 @@ bool renameNoReplace(const QByteArray& from, const QByteArray& to) {
   return renameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to);
 }
 
+bool linkUnnamed(int fd, int dir, const QByteArray& name) {
+  char proc[40];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  if (::linkat(AT_FDCWD, proc, dir, name.constData(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) return false;
+  // Without /proc: the same by the descriptor itself (allowed to privileged users only).
+  return ::linkat(fd, "", dir, name.constData(), AT_EMPTY_PATH) == 0;
+}
+
 bool copyFile(const QByteArray& src, const QByteArray& dst, bool replace,
               std::optional<FileId>* written) {
   if (written) written->reset();
@@ -238,7 +237,7 @@ bool copyFile(const QByteArray& src, const QByteArray& dst, bool replace,
     Fd out(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (out.get() >= 0) {
       std::optional<FileId> id;
-      bool ok = fill(in.get(), out.get(), st, &id) && linkFd(out.get(), dst);
+      bool ok = fill(in.get(), out.get(), st, &id) && linkUnnamed(out.get(), AT_FDCWD, dst);
       if (!out.close() && ok) {
         // A late write error: the name goes again, unless another file has it by now.
         if (fileIdOf(dst) == id) ::unlink(dst.constData());

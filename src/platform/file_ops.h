@@ -47,6 +47,11 @@ bool renameNoReplace(const QByteArray& from, const QByteArray& to);
 bool copyFile(const QByteArray& src, const QByteArray& dst, bool replace,
               std::optional<FileId>* written = nullptr);
 
+// Gives the file without a name open at `fd` (one made with O_TMPFILE) the name `name` in
+// the folder open at `dir` (AT_FDCWD: `name` is a path). Never replaces: false with errno
+// EEXIST when something stands there.
+bool linkUnnamed(int fd, int dir, const QByteArray& name);
+
 // Moves the regular file `src` (a link to one is moved as the link) to `dst`, which must
 // not exist: a rename within one file system; across file systems a copy whose size is
 // checked against the source before the source is removed (the copy is removed again

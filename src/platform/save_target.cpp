@@ -93,7 +93,8 @@ bool isBesideName(const char* name, const QByteArray& suffix) {
                      [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
-bool sameFile(int fd, int folder, const char* name) {
+// Whether `name` in the folder still names the file open at `fd`.
+bool stillNames(int folder, const char* name, int fd) {
   struct stat a, b;
   return ::fstat(fd, &a) == 0 && ::fstatat(folder, name, &b, AT_SYMLINK_NOFOLLOW) == 0 &&
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -117,7 +118,7 @@ void removeLeftovers(int folder, const QByteArray& suffix) {
     if (fd < 0) continue;
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        sameFile(fd, folder, entry->d_name))
+        stillNames(folder, entry->d_name, fd))
       ::unlinkat(folder, entry->d_name, 0);
     ::close(fd);
   }
@@ -212,7 +213,7 @@ bool FileBeside::makeNamed(mode_t mode) {
     // Another save that looks for leftovers may have opened the file before it was locked
     // here, and removed it: the name must still be this file's once the lock is held.
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
-    if (held && sameFile(fd, folder_, temp.constData())) {
+    if (held && stillNames(folder_, temp.constData(), fd)) {
       fd_ = fd;
       temp_ = temp;
       return true;
@@ -244,7 +245,7 @@ bool FileBeside::replace() {
   // A file without a name gets one beside the target first: a link cannot replace.
   for (int attempt = 0; temp_.isEmpty() && attempt < 100; ++attempt) {
     const QByteArray temp = besideName(suffix_);
-    if (::linkat(AT_FDCWD, fdPath(fd_).constData(), folder_, temp.constData(), AT_SYMLINK_FOLLOW) == 0)
+    if (linkUnnamed(fd_, folder_, temp))
       temp_ = temp;
     else if (errno != EEXIST)
       return false;
