@@ -4,7 +4,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -21,10 +20,16 @@ namespace {
 
 // The access ACL as the kernel keeps it; copied whole, as `cp -p` does through libacl.
 constexpr char kAccessAcl[] = "system.posix_acl_access";
-// What the name of a file written beside its target begins with, and how many letters
-// and digits follow before the target's extension.
+// A file written beside its target is named ".saveas-", eight random letters or digits,
+// "-", eight more that the target's name and the random ones give (beside()), then the
+// target's extension: only a file of that name was made by a save of that target.
 constexpr char kBesidePrefix[] = ".saveas-";
 constexpr int kBesideLetters = 8;
+// A live save holds a write lock on one byte of its file far past any byte written: a
+// share on which locks are mandatory (SMB) refuses only I/O in the range locked, so the
+// writer, which opens the file again by its path, still writes it. A lock needs no
+// more than a descriptor open to read to test, as NFS asks of a read lock.
+constexpr off_t kLiveMark = off_t(1) << 62;
 
 // Refused unless the user belongs to the group (or is root): the new file then keeps the
 // user's own group, as any file the user makes.
@@ -77,20 +82,49 @@ bool writeAllAt(int fd, const char* data, size_t size, off_t at) {
 
 QByteArray fdPath(int fd) { return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd); }
 
-QByteArray besideName(const QByteArray& suffix) {
+// The eight letters that tie `random` to the target named `target`: FNV-1a of both, in
+// base 36, the same in every copy of the program.
+QByteArray tieLetters(QByteArrayView random, const QByteArray& target) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  QByteArray name(kBesidePrefix);
-  for (int i = 0; i < kBesideLetters; ++i) name += kLetters[QRandomGenerator::global()->bounded(36)];
-  return name + suffix;
+  quint64 h = 14695981039346656037ull;
+  for (const QByteArrayView part : {random, QByteArrayView("/"), QByteArrayView(target)})
+    for (const char c : part) h = (h ^ quint8(c)) * 1099511628211ull;
+  QByteArray letters(kBesideLetters, '\0');
+  for (char& c : letters) {
+    c = kLetters[h % 36];
+    h /= 36;
+  }
+  return letters;
 }
 
-bool isBesideName(const char* name, const QByteArray& suffix) {
+QByteArray besideName(const QByteArray& target, const QByteArray& suffix) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  QByteArray random(kBesideLetters, '\0');
+  for (char& c : random) c = kLetters[QRandomGenerator::global()->bounded(36)];
+  return kBesidePrefix + random + '-' + tieLetters(random, target) + suffix;
+}
+
+// Whether `name` is what a save of the file `target` names the file it writes.
+bool isBesideName(const char* name, const QByteArray& target, const QByteArray& suffix) {
   const size_t prefix = sizeof kBesidePrefix - 1;
-  if (std::strlen(name) != prefix + kBesideLetters + size_t(suffix.size()) ||
-      std::strncmp(name, kBesidePrefix, prefix) != 0 || suffix != name + prefix + kBesideLetters)
+  if (std::strlen(name) != prefix + 2 * kBesideLetters + 1 + size_t(suffix.size()) ||
+      std::strncmp(name, kBesidePrefix, prefix) != 0 || name[prefix + kBesideLetters] != '-' ||
+      suffix != name + prefix + 2 * kBesideLetters + 1)
     return false;
-  return std::all_of(name + prefix, name + prefix + kBesideLetters,
-                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+  const QByteArrayView random(name + prefix, kBesideLetters);
+  return tieLetters(random, target) == QByteArrayView(name + prefix + kBesideLetters + 1, kBesideLetters);
+}
+
+// Takes the mark of a live save on the file open at `fd`: a write lock where `write`, as
+// the save holds it, else a read lock, which any live save's lock refuses. False where
+// another holds one, or where the file system takes no lock.
+bool markLive(int fd, bool write) {
+  struct flock mark{};
+  mark.l_type = write ? F_WRLCK : F_RDLCK;
+  mark.l_whence = SEEK_SET;
+  mark.l_start = kLiveMark;
+  mark.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &mark) == 0;
 }
 
 // Whether `name` in the folder still names the file open at `fd`.
@@ -100,10 +134,13 @@ bool stillNames(int folder, const char* name, int fd) {
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes what saves of files with this extension left in the folder when they were
-// ended before their rename: files of the user's own under such a name whose lock nobody
-// holds. A live save holds its lock from before its file has a name until the rename.
-void removeLeftovers(int folder, const QByteArray& suffix) {
+// Removes what saves of the file `target` left in the folder when they were ended before
+// their rename: files of the user's own under such a name that no live save marks. A live
+// save marks its file from before it has a name until the rename. Nothing goes while the
+// target is missing: a save that could not take its place may hold the only copy.
+void removeLeftovers(int folder, const QByteArray& target, const QByteArray& suffix) {
+  struct stat st;
+  if (::fstatat(folder, target.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
   // A descriptor of its own, read from the start: the folder's own stays open.
   const int listing = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
   if (listing < 0) return;
@@ -113,11 +150,10 @@ void removeLeftovers(int folder, const QByteArray& suffix) {
     return;
   }
   while (const dirent* entry = ::readdir(dir)) {
-    if (!isBesideName(entry->d_name, suffix)) continue;
+    if (target == entry->d_name || !isBesideName(entry->d_name, target, suffix)) continue;
     const int fd = openRegularAt(folder, entry->d_name, O_RDONLY | O_NOFOLLOW);
     if (fd < 0) continue;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && markLive(fd, false) &&
         stillNames(folder, entry->d_name, fd))
       ::unlinkat(folder, entry->d_name, 0);
     ::close(fd);
@@ -179,7 +215,7 @@ FileBeside::FileBeside(const QString& target, SaveBits bits) : bits_(bits) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
   };
   if (!std::all_of(suffix_.begin() + (suffix_.isEmpty() ? 0 : 1), suffix_.end(), plain)) suffix_.clear();
-  removeLeftovers(folder_, suffix_);
+  removeLeftovers(folder_, name_, suffix_);
   // Until the old file's bits are taken over, only the owner may open what is being
   // written; a new file is made with the usual permissions straight away.
   const mode_t mode = replaces || bits == SaveBits::OwnerOnly ? 0600 : 0666;
@@ -195,14 +231,14 @@ bool FileBeside::makeUnnamed(mode_t mode) {
   }
   // Held from before the file has a name until the rename, so that no other save takes it
   // for what a killed one left.
-  (void)::flock(fd_, LOCK_EX);
+  (void)markLive(fd_, true);
   return true;
 }
 
 bool FileBeside::makeNamed(mode_t mode) {
   if (folderTakesNoFile_) return false;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const QByteArray temp = besideName(suffix_);
+    const QByteArray temp = besideName(name_, suffix_);
     const int fd = ::openat(folder_, temp.constData(),
                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
@@ -210,9 +246,10 @@ bool FileBeside::makeNamed(mode_t mode) {
       folderTakesNoFile_ = errno == EACCES;
       return false;
     }
-    // Another save that looks for leftovers may have opened the file before it was locked
-    // here, and removed it: the name must still be this file's once the lock is held.
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    // Another save that looks for leftovers may have opened the file before it was marked
+    // here, and removed it: the name must still be this file's once the mark is held. A
+    // file system without locks leaves the file unmarked, and no save there removes one.
+    const bool held = markLive(fd, true) || (errno != EAGAIN && errno != EACCES);
     if (held && stillNames(folder_, temp.constData(), fd)) {
       fd_ = fd;
       temp_ = temp;
@@ -224,8 +261,8 @@ bool FileBeside::makeNamed(mode_t mode) {
 }
 
 FileBeside::~FileBeside() {
-  // Removed while still locked, so that no other save takes the name meanwhile.
-  if (!temp_.isEmpty()) ::unlinkat(folder_, temp_.constData(), 0);
+  // Removed while still marked, so that no other save takes the name meanwhile.
+  if (!temp_.isEmpty() && !kept_) ::unlinkat(folder_, temp_.constData(), 0);
   if (fd_ >= 0) ::close(fd_);
   if (folder_ >= 0) ::close(folder_);
 }
@@ -236,7 +273,8 @@ bool FileBeside::replace() {
   // the file put in place is whole even if the machine stops right after.
   if (::fsync(fd_) != 0) return false;
   struct stat old;
-  if (::fstatat(folder_, name_.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+  const bool replaces = ::fstatat(folder_, name_.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (replaces) {
     const QByteArray oldPath = fdPath(folder_) + '/' + name_;
     if (!S_ISREG(old.st_mode) || !takeBits(fd_, old, oldPath, bits_)) return false;
   } else if (errno != ENOENT) {
@@ -244,16 +282,28 @@ bool FileBeside::replace() {
   }
   // A file without a name gets one beside the target first: a link cannot replace.
   for (int attempt = 0; temp_.isEmpty() && attempt < 100; ++attempt) {
-    const QByteArray temp = besideName(suffix_);
+    const QByteArray temp = besideName(name_, suffix_);
     if (linkUnnamed(fd_, folder_, temp))
       temp_ = temp;
     else if (errno != EEXIST)
       return false;
   }
+  if (temp_.isEmpty()) return false;
   // One rename, which replaces whatever stands there: at every moment the target is the
-  // old file or the new one, never missing.
-  if (temp_.isEmpty() || ::renameat(folder_, temp_.constData(), folder_, name_.constData()) != 0)
-    return false;
+  // old file or the new one, never missing. A share whose client replaces in two steps
+  // (GVfs over SMB deletes the target, then renames) may fail between them with the old
+  // file gone: the rename is tried once more, and where that fails too the file written
+  // stays, the only copy left, and no later save takes it for a leftover while the target
+  // is missing.
+  if (::renameat(folder_, temp_.constData(), folder_, name_.constData()) != 0) {
+    struct stat now;
+    const bool gone = replaces && ::fstatat(folder_, name_.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 &&
+                      errno == ENOENT;
+    if (!gone || ::renameat(folder_, temp_.constData(), folder_, name_.constData()) != 0) {
+      kept_ = gone;
+      return false;
+    }
+  }
   temp_.clear();
   path_.clear();
   syncFolder(folder_);

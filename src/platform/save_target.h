@@ -47,7 +47,11 @@ enum class SaveBits {
 // made at once, empty, for the owner alone when it replaces a file (the writer opens it
 // again by its path, for writers that only take a path). Where the file system has them
 // it is a file without a name until it is whole; elsewhere a hidden file beside the
-// target, locked while it is written, which a later save removes once nothing holds it.
+// target under a name tied to the target's, marked by a lock on no byte that is written
+// (so that a share whose locks are mandatory still takes the writes) for as long as the
+// save lives, which a later save of the same target removes once no live save marks it.
+// Where the rename fails with the old file gone (a share that replaces in two steps), the
+// written file stays: it is then the only copy of the content.
 class FileBeside {
  public:
   explicit FileBeside(const QString& target, SaveBits bits = SaveBits::Kept);
@@ -63,7 +67,9 @@ class FileBeside {
   bool folderTakesNoFile() const { return folderTakesNoFile_; }
   // Puts the written file in the target's place once its bytes are on the disk, with the
   // old file's bits; a new file keeps the usual permissions it was made with. False, with
-  // the old file left as it was, when any step fails.
+  // the old file left as it was, when any step fails; or with the old file gone and the
+  // written one left beside its place, when the file system lost the old file in a rename
+  // that failed twice.
   bool replace();
 
  private:
@@ -78,6 +84,7 @@ class FileBeside {
   QString path_;
   SaveBits bits_;
   bool folderTakesNoFile_ = false;
+  bool kept_ = false;  // the written file stays: the old one is gone
 };
 
 // Whether a save may rewrite the file itself where its folder takes no new file.
@@ -86,8 +93,9 @@ enum class InPlace {
   // Where the folder takes no new file (a folder shared read-only) but the file itself
   // may be written, the file is rewritten in place. That rewrite is no single step: it
   // promises only that a lack of room or a size limit fails it before a byte of the old
-  // file changes, and that a failed write cuts the file back to its old length. Ended in
-  // the middle of it, the file may hold part of each.
+  // file changes (a failed write of the bytes past the old end cuts the file back to its
+  // old length). A write that fails after that, or an end in the middle of it, may leave
+  // the file holding part of each.
   WhereFolderTakesNoFile,
 };
 

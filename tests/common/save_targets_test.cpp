@@ -70,6 +70,12 @@ TEST(SaveTargets, TheListSaveLandsWhereTheFileSystemTakesNoModeGroupOrAcl) {
   harness::expectSavesLandWhereNoBitsAreTaken(kListSave);
 }
 
+TEST(SaveTargets, TheListSaveLandsOnEveryShareAndKeepsTheOnlyCopy) {
+  harness::expectSavesLandOnEveryShare(kListSave);
+  harness::expectSavesKeepTheOnlyCopy(kListSave);
+  harness::expectSavesFailWhereTheModeCannotBeSet(kListSave);
+}
+
 TEST(SaveTargets, TheListSaveRefusesAFileTheUserMayNotWrite) {
   RUN_WHERE_FILE_MODES_BIND();
   harness::expectSavesRefuseAFileTheUserMayNotWrite(kListSave);

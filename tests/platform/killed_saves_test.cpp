@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 
 #include "harness.h"
 #include "platform/datawindow.h"
@@ -19,6 +20,9 @@ using namespace platform;
 using harness::Call;
 
 namespace {
+
+// The file systems a save is killed on.
+enum { kLocal, kNamed, kNfs };
 
 // In the child: "WRITER CALL NAMED PATH", the save it makes and where it stops.
 constexpr char kRole[] = "TRINKWELL_KILLED_SAVE";
@@ -97,10 +101,13 @@ TEST(KilledSaves, ASaveKilledAtAnyMomentLeavesNothingThatTheNextSaveKeeps) {
   for (int w = 0; w < int(writers().size()); ++w) {
     const Writer& writer = writers()[w];
     for (const Call call : {Call::Fsync, Call::Rename}) {
-      for (const bool named : {false, true}) {
+      // On NFS, where an exclusive lock needs a descriptor open for writing, the next save
+      // takes away what the killed one left all the same.
+      for (const int fs : {kLocal, kNamed, kNfs}) {
+        const bool named = fs != kLocal;
         SCOPED_TRACE(writer.file);
         SCOPED_TRACE(call == Call::Fsync ? "killed while the bytes are written back" : "killed before the rename");
-        SCOPED_TRACE(named ? "files have names" : "files without a name");
+        SCOPED_TRACE(fs == kLocal ? "files without a name" : fs == kNamed ? "files have names" : "on NFS");
         QTemporaryDir dir;
         const QString path = dir.filePath(writer.file);
         harness::writeFile(path, "old");
@@ -118,6 +125,8 @@ TEST(KilledSaves, ASaveKilledAtAnyMomentLeavesNothingThatTheNextSaveKeeps) {
           EXPECT_EQ(harness::readFile(path), "old");
         }
         child.kill();
+        std::optional<harness::OnShare> nfs;
+        if (fs == kNfs) nfs.emplace(harness::Share::Nfs);
         EXPECT_TRUE(writer.save(path));
         EXPECT_TRUE(writer.wrote(path));
         EXPECT_EQ(harness::entriesButLocks(dir.path()), QStringList{writer.file});

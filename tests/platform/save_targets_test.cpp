@@ -11,12 +11,14 @@
 #include <cstdlib>
 
 #include "harness.h"
+#include "in_child.h"
 #include "platform/autostart.h"
 #include "platform/datawindow.h"
 #include "platform/netdrive.h"
 #include "platform/odbc_source.h"
 #include "platform/profile.h"
 #include "platform/save_target.h"
+#include "platform/text.h"
 #include "platform/workbook.h"
 #include "platform/xlsx_writer.h"
 #include "save_cases.h"
@@ -182,6 +184,53 @@ TEST(SaveTargets, AGridSaveKeepsTheOldFilesBitsAndGroup) {
 
 TEST(SaveTargets, EverySaveLandsWhereTheFileSystemTakesNoModeGroupOrAcl) {
   harness::expectSavesLandWhereNoBitsAreTaken(everySave());
+}
+
+TEST(SaveTargets, EverySaveLandsOnEveryShareAndKeepsTheOnlyCopy) {
+  const std::vector<SaveWriter> writers = everySave();
+  harness::expectSavesLandOnEveryShare(writers);
+  harness::expectSavesKeepTheOnlyCopy(writers);
+  harness::expectSavesFailWhereTheModeCannotBeSet(writers);
+}
+
+// A file of the user's whose name reads like one a save writes beside its target is the
+// file saved, never a leftover: a save of it that fails leaves it.
+TEST(SaveTargets, AFileNamedLikeALeftoverIsSavedAndNeverTakenAway) {
+  for (const char* name : {".saveas-12345678.txt", ".saveas-abcdefgh-abcdefgh.txt"}) {
+    SCOPED_TRACE(name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    harness::writeFile(path, "the user's list");
+    {
+      const harness::FileSizeLimit limit(1);
+      EXPECT_NE(twoRows()->SaveAs(path, SaveAsType::Text, true), 1);
+    }
+    EXPECT_EQ(harness::readFile(path), "the user's list");
+    EXPECT_EQ(twoRows()->SaveAs(path, SaveAsType::Text, true), 1);
+    EXPECT_EQ(harness::readFile(path), kText);
+    EXPECT_EQ(harness::entriesOf(dir.path()), QStringList{name});
+  }
+}
+
+// Whether a file may be written is the effective user's question, not the real one's: a
+// program whose real user is root but whose effective user is not refuses a file that
+// only root may write.
+TEST(SaveTargets, TheEffectiveUserDecidesWhetherAFileMayBeReplaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can take another effective user";
+  QTemporaryDir dir(QStringLiteral("/tmp/trinkwell-euid-XXXXXX"));
+  const uid_t nobody = 65534;
+  ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), nobody, gid_t(-1)), 0);
+  const QString path = dir.filePath("list.txt");
+  harness::writeFile(path, "old");
+  ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody, gid_t(-1)), 0);
+  ASSERT_TRUE(harness::setMode(path, 0444));
+  const bool refused = harness::inChild(60, [&] {
+    if (::setresuid(0, nobody, 0) != 0) return false;
+    return !writeTextFile(path, QStringLiteral("new")) && harness::readFile(path) == "old";
+  });
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(harness::readFile(path), "old");
+  EXPECT_EQ(harness::entriesOf(dir.path()), QStringList{"list.txt"});
 }
 
 TEST(SaveTargets, EverySaveRefusesAFileTheUserMayNotWrite) {

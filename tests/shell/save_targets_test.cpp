@@ -38,3 +38,9 @@ TEST(SaveTargets, TheSettingsRestoreRefusesAFileTheUserMayNotWrite) {
   RUN_WHERE_FILE_MODES_BIND();
   harness::expectSavesRefuseAFileTheUserMayNotWrite(kRestore);
 }
+
+TEST(SaveTargets, TheSettingsRestoreLandsOnEveryShareAndKeepsTheOnlyCopy) {
+  harness::expectSavesLandOnEveryShare(kRestore);
+  harness::expectSavesKeepTheOnlyCopy(kRestore);
+  harness::expectSavesFailWhereTheModeCannotBeSet(kRestore);
+}

@@ -110,7 +110,9 @@ inline void expectSavesKeepLinksAndModes(const std::vector<SaveWriter>& writers)
       const QString chosen = w.where(dir.path());
       writeFile(chosen, w.old);
       ASSERT_TRUE(setMode(chosen, 0604));
+      const int synced = folderSyncs();
       EXPECT_TRUE(w.save(chosen)) << "over a file of mode 0604";
+      EXPECT_GT(folderSyncs(), synced) << "the rename reaches the disk with its folder";
       EXPECT_EQ(linkText(chosen), "<no link>");
       EXPECT_TRUE(w.wrote(chosen));
       EXPECT_EQ(modeOf(chosen), keptBits(w, 0604));
@@ -188,7 +190,8 @@ inline bool expectSavesKeepBitsAndGroup(const std::vector<SaveWriter>& writers) 
     EXPECT_EQ(modeOf(path), int(0666 & ~mask)) << "a new file";
     for (const int bits : {0600, 0640, 0664, 0604, 0755, 0444}) {
       EXPECT_TRUE(setMode(path, bits));
-      EXPECT_TRUE(w.save(path)) << std::oct << bits;
+      // A file without the owner's write bit only root may replace.
+      EXPECT_EQ(w.save(path), ::geteuid() == 0 || (bits & 0200) != 0) << std::oct << bits;
       EXPECT_EQ(modeOf(path), bits);
     }
     EXPECT_TRUE(setMode(path, 0640));
@@ -354,6 +357,24 @@ inline void expectSavesLandWhereNoBitsAreTaken(const std::vector<SaveWriter>& wr
   }
 }
 
+// For every save. A file system that fails to set the mode for another reason (a disk
+// error) fails the save: the old file stays as it was, with nothing beside it.
+inline void expectSavesFailWhereTheModeCannotBeSet(const std::vector<SaveWriter>& writers) {
+  for (const SaveWriter& w : writers) {
+    SCOPED_TRACE(w.name);
+    QTemporaryDir dir;
+    const QString path = w.where(dir.path());
+    writeFile(path, w.old);
+    ASSERT_TRUE(setMode(path, 0640));
+    const QStringList before = entriesButLocks(QFileInfo(path).path());
+    const Failing broken({Call::Fchmod}, EIO);
+    EXPECT_FALSE(w.save(path));
+    EXPECT_EQ(readFile(path), w.old);
+    EXPECT_EQ(entriesButLocks(QFileInfo(path).path()), before);
+    QFile::remove(path);
+  }
+}
+
 // For every save, as an account whom file modes bind. A file the user may not write,
 // though its owner: the save fails and the file keeps its bytes and its mode, with nothing
 // beside it, as a shell's `>` does.
@@ -460,6 +481,127 @@ inline void expectSavesFailWholeWhenBytesDoNotFit(const std::vector<SaveWriter>&
     }
     expectFailsWhole(w, path);
     EXPECT_EQ(::umount2(folder.constData(), MNT_DETACH), 0);
+  }
+}
+
+
+// For every save, on each kind of network share: over a file and onto a new name the save
+// lands whole and leaves nothing beside its file; the links and modes stay as on a local
+// disk; a size limit fails it with the old file as it was.
+inline void expectSavesLandOnEveryShare(const std::vector<SaveWriter>& writers) {
+  const struct {
+    const char* name;
+    Share share;
+  } shares[] = {{"a file system without unnamed files", Share::Named},
+                {"an SMB mount, whose locks are mandatory", Share::Smb},
+                {"an NFS mount", Share::Nfs},
+                {"a share that replaces in two steps, the first rename dropped", Share::TwoStepRename}};
+  for (const auto& on : shares) {
+    SCOPED_TRACE(on.name);
+    for (const SaveWriter& w : writers) {
+      SCOPED_TRACE(w.name);
+      QTemporaryDir dir;
+      const QString path = w.where(dir.path());
+      const QString folder = QFileInfo(path).path();
+      writeFile(path, w.old);
+      ASSERT_TRUE(setMode(path, 0640));
+      const QStringList before = entriesButLocks(folder);
+      {
+        const OnShare share(on.share, 1);
+        EXPECT_TRUE(w.save(path)) << "over a file";
+      }
+      EXPECT_TRUE(w.wrote(path));
+      EXPECT_EQ(modeOf(path), keptBits(w, 0640));
+      EXPECT_EQ(entriesButLocks(folder), before);
+      writeFile(path, w.old);
+      {
+        const OnShare share(on.share, 1);
+        const FileSizeLimit limit(1);
+        EXPECT_FALSE(w.save(path)) << "under a file size limit";
+      }
+      EXPECT_EQ(readFile(path), w.old);
+      EXPECT_EQ(entriesButLocks(folder), before);
+      ASSERT_TRUE(QFile::remove(path));
+      {
+        const OnShare share(on.share, 1);
+        EXPECT_TRUE(w.save(path)) << "a new file";
+      }
+      EXPECT_GT(QFileInfo(path).size(), 0);
+      EXPECT_EQ(entriesButLocks(folder), before);
+      QFile::remove(path);
+    }
+    if (on.share != Share::TwoStepRename) {
+      const OnShare share(on.share);
+      expectSavesKeepLinksAndModes(writers);
+    }
+  }
+}
+
+// The names in `after` that are not in `before`.
+inline QStringList addedNames(const QStringList& before, const QStringList& after) {
+  QStringList added = after;
+  added.removeIf([&](const QString& name) { return before.contains(name); });
+  return added;
+}
+
+// For every save. A share that replaces in two steps loses the connection between them:
+// the old file is gone and the rename fails, twice. The save fails, and the file it wrote
+// stays: the only copy of the content. No later save takes it away while the file it was
+// written for is missing (a save of that file then lands beside it); once that file
+// stands again, the next save takes it away, unless it is another owner's. Files the user
+// named like the program's own (in the old form, or with letters that do not fit the
+// target) are never taken.
+inline void expectSavesKeepTheOnlyCopy(const std::vector<SaveWriter>& writers) {
+  for (const SaveWriter& w : writers) {
+    SCOPED_TRACE(w.name);
+    QTemporaryDir dir;
+    const QString path = w.where(dir.path());
+    const QString folder = QFileInfo(path).path();
+    const QString suffix = QFileInfo(path).suffix().isEmpty() ? QString() : "." + QFileInfo(path).suffix();
+    writeFile(path, w.old);
+    const QStringList lookalikes = {".saveas-abcdefgh" + suffix, ".saveas-abcdefgh-abcdefgh" + suffix};
+    for (const QString& name : lookalikes) writeFile(folder + "/" + name, "the user's own");
+    const QStringList before = entriesButLocks(folder);
+    // The file the save kept; empty when there is none.
+    const auto keptBy = [&](const char* what) -> QString {
+      {
+        const OnShare share(Share::TwoStepRename, -1);
+        EXPECT_FALSE(w.save(path)) << what;
+      }
+      EXPECT_FALSE(QFileInfo::exists(path)) << what;
+      const QStringList beside = addedNames(before, entriesButLocks(folder));
+      EXPECT_EQ(beside.size(), 1) << what << ": " << beside.join(' ').toStdString();
+      return beside.size() == 1 ? folder + "/" + beside.first() : QString();
+    };
+    const QString kept = keptBy("the connection dropped in the rename");
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_TRUE(w.wrote(kept)) << "the kept file holds what was saved";
+    {
+      const FileSizeLimit limit(1);
+      EXPECT_FALSE(w.save(path)) << "a save that fails while the file is missing";
+    }
+    EXPECT_TRUE(QFileInfo::exists(kept)) << "taken while the file was missing";
+    EXPECT_TRUE(w.save(path)) << "a save while the file is missing";
+    EXPECT_GT(QFileInfo(path).size(), 0);
+    EXPECT_TRUE(w.save(path));
+    EXPECT_FALSE(QFileInfo::exists(kept)) << "a leftover kept once its file stands again";
+
+    if (::geteuid() == 0) {
+      const QString others = keptBy("the connection dropped again");
+      ASSERT_FALSE(others.isEmpty());
+      writeFile(path, w.old);
+      ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 65534, gid_t(-1)), 0);
+      EXPECT_TRUE(w.save(path));
+      EXPECT_TRUE(QFileInfo::exists(others)) << "another owner's file taken";
+      ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 0, gid_t(-1)), 0);
+      EXPECT_TRUE(w.save(path));
+      EXPECT_FALSE(QFileInfo::exists(others));
+    }
+    for (const QString& name : lookalikes) {
+      EXPECT_EQ(readFile(folder + "/" + name), "the user's own") << name.toStdString();
+      QFile::remove(folder + "/" + name);
+    }
+    QFile::remove(path);
   }
 }
 

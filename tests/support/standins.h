@@ -3,7 +3,8 @@
 // program asks, which no test can make them refuse for real: while a Failing lives, the
 // program's calls of those functions in this process fail with the error given. A call
 // can also be made the place where the process stops (pauseAt), so that a test can kill a
-// child process at exactly that moment of a save.
+// child process at exactly that moment of a save. While an OnShare lives, the calls behave
+// as on a network share whose file system differs from a local disk's in what a save meets.
 
 #include <initializer_list>
 
@@ -34,5 +35,35 @@ class Failing {
 // From now on, the first call of `call` writes "paused" and a line break to standard
 // output and waits there until the process is killed. For a child process only.
 void pauseAt(Call call);
+
+// Network shares, none of which has files without a name.
+enum class Share {
+  // Nothing else differs: the save writes a file with a name beside its target.
+  Named,
+  // An SMB (CIFS) mount: a lock taken with flock, or one on the bytes a file's content
+  // takes (its first TiB), is mandatory; I/O through any other descriptor of the file
+  // fails. Stood in for by refusing, with EACCES, every open of such a file but the
+  // lock's own: a writer's stdio calls cannot be reached one by one.
+  Smb,
+  // An NFS mount: flock is a byte-range lock, and an exclusive one needs a descriptor
+  // open for writing (EBADF otherwise).
+  Nfs,
+  // A GVfs share over SMB: its client replaces a file by deleting it and then renaming
+  // onto its name; the connection drops between the two for the first `droppedRenames`
+  // renames onto an existing file, which fail with EIO once the file is deleted. With -1
+  // the connection stays lost: every rename fails so.
+  TwoStepRename,
+};
+
+class OnShare {
+ public:
+  explicit OnShare(Share share, int droppedRenames = 0);
+  ~OnShare();
+  OnShare(const OnShare&) = delete;
+  OnShare& operator=(const OnShare&) = delete;
+};
+
+// How many times this process has synced a folder (fsync of a descriptor of a folder).
+int folderSyncs();
 
 }  // namespace harness

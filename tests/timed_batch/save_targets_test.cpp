@@ -52,3 +52,9 @@ TEST(SaveTargets, PasswordAndListFilesRefuseAFileTheUserMayNotWrite) {
   RUN_WHERE_FILE_MODES_BIND();
   harness::expectSavesRefuseAFileTheUserMayNotWrite(timedBatchSaves());
 }
+
+TEST(SaveTargets, PasswordAndListFilesLandOnEveryShareAndKeepTheOnlyCopy) {
+  harness::expectSavesLandOnEveryShare(timedBatchSaves());
+  harness::expectSavesKeepTheOnlyCopy(timedBatchSaves());
+  harness::expectSavesFailWhereTheModeCannotBeSet(timedBatchSaves());
+}
