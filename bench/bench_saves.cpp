@@ -8,6 +8,11 @@
 // before and after. To race another build of the program, time that form of both as
 // whole processes, one after the other:
 //   build/bench/bench_saves --settings 2000 /tmp/tavo.ini
+//
+// The grid's Text save of a 100-line list into a folder of 100,000 files, as a list kept
+// in a full share folder: each save looks through the folder for what killed saves of
+// that list left. `--text-save <saves> <file>` makes that many saves in one process:
+//   build/bench/bench_saves --text-save 20 /tmp/big/list.txt
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +22,7 @@
 #include <cstring>
 
 #include "bench_support.h"
+#include "platform/datawindow.h"
 #include "platform/profile.h"
 
 namespace {
@@ -29,6 +35,45 @@ bool writeSettings(int writes, const QString& file) {
                                     QStringLiteral("%1:%2").arg(i / 60 % 24).arg(i % 60)))
       return false;
   return true;
+}
+
+bool saveTextList(int saves, const QString& file) {
+  platform::DataWindow dw;
+  dw.setDataObject("t", {{"name", platform::ColumnType::String, "Name", 200}});
+  QString rows;
+  for (int i = 0; i < 100; ++i) rows += QStringLiteral("名单%1\n").arg(i);
+  dw.ImportString(rows);
+  for (int i = 0; i < saves; ++i)
+    if (dw.SaveAs(file, platform::SaveAsType::Text, false) != 1) return false;
+  return true;
+}
+
+void BM_TextSavesIntoAFolderOf100000Files(benchmark::State& state) {
+  QTemporaryDir dir;
+  for (int i = 0; i < 100000; ++i) {
+    QFile f(dir.filePath(QStringLiteral("f%1.txt").arg(i)));
+    if (!f.open(QIODevice::WriteOnly)) {
+      state.SkipWithError("cannot fill the folder");
+      return;
+    }
+  }
+  const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
+  const QByteArray file = (dir.path() + QStringLiteral("/list.txt")).toLocal8Bit();
+  state.counters["load_before"] = benchsupport::loadAverage();
+  std::vector<double> seconds;
+  for (auto _ : state) {
+    for (int run = 0; run < kRuns; ++run) {
+      const benchsupport::Run r =
+          benchsupport::runProcess({self, "--text-save", QByteArray::number(state.range(0)), file});
+      if (!r.ok) {
+        state.SkipWithError("a save failed");
+        return;
+      }
+      seconds.push_back(r.seconds);
+    }
+  }
+  state.counters["load_after"] = benchsupport::loadAverage();
+  state.counters["saves_s"] = benchsupport::median(seconds);
 }
 
 void BM_SettingsWrites(benchmark::State& state) {
@@ -55,11 +100,16 @@ void BM_SettingsWrites(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SettingsWrites)->Arg(2000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_TextSavesIntoAFolderOf100000Files)->Arg(20)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--settings") == 0) {
     QCoreApplication app(argc, argv);
     return writeSettings(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--text-save") == 0) {
+    QCoreApplication app(argc, argv);
+    return saveTextList(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
   }
   return benchsupport::runOffscreen(argc, argv);
 }
