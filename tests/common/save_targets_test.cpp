@@ -29,17 +29,23 @@ const std::vector<harness::SaveWriter> kListSave = {
 }  // namespace
 
 TEST(SaveTargets, TheListSaveKeepsTheLinkTheModeAndTheGroup) {
-  harness::expectSavesKeepLinksAndModes(kListSave);
-  harness::expectSavesThroughLinksToNothing(kListSave);
-  harness::expectSavesRefuseWhatIsNoFile(kListSave);
-  if (!harness::expectSavesKeepBitsAndGroup(kListSave))
+  harness::onEveryKindOfFile([&] {
+    harness::expectSavesKeepLinksAndModes(kListSave);
+    harness::expectSavesThroughLinksToNothing(kListSave);
+    harness::expectSavesRefuseWhatIsNoFile(kListSave);
+  });
+  bool grouped = true;
+  harness::onEveryKindOfFile([&] { grouped = harness::expectSavesKeepBitsAndGroup(kListSave) && grouped; });
+  if (!grouped)
     GTEST_SKIP() << "no second group to give a file: the group was not checked";
 }
 
 TEST(SaveTargets, TheListSaveKeepsTheAclAndFailsWholeWhenItsBytesDoNotFit) {
   QString unchecked;
-  harness::expectSavesKeepGroupAndAcl(kListSave, &unchecked);
-  harness::expectSavesFailWholeWhenBytesDoNotFit(kListSave, &unchecked);
+  harness::onEveryKindOfFile([&] {
+    harness::expectSavesKeepGroupAndAcl(kListSave, &unchecked);
+    harness::expectSavesFailWholeWhenBytesDoNotFit(kListSave, &unchecked);
+  });
   if (!unchecked.isEmpty()) GTEST_SKIP() << unchecked.toStdString();
 }
 
@@ -67,7 +73,7 @@ TEST(SaveTargets, TheListSaveRewritesInPlaceInAFolderThatTakesNoFile) {
 }
 
 TEST(SaveTargets, TheListSaveLandsWhereTheFileSystemTakesNoModeGroupOrAcl) {
-  harness::expectSavesLandWhereNoBitsAreTaken(kListSave);
+  harness::onEveryKindOfFile([&] { harness::expectSavesLandWhereNoBitsAreTaken(kListSave); });
 }
 
 TEST(SaveTargets, TheListSaveLandsOnEveryShareAndKeepsTheOnlyCopy) {
@@ -78,7 +84,7 @@ TEST(SaveTargets, TheListSaveLandsOnEveryShareAndKeepsTheOnlyCopy) {
 
 TEST(SaveTargets, TheListSaveRefusesAFileTheUserMayNotWrite) {
   RUN_WHERE_FILE_MODES_BIND();
-  harness::expectSavesRefuseAFileTheUserMayNotWrite(kListSave);
+  harness::onEveryKindOfFile([&] { harness::expectSavesRefuseAFileTheUserMayNotWrite(kListSave); });
 }
 
 // The same rewrite on a full disk whose file system takes no reservation (a FUSE share):

@@ -155,35 +155,39 @@ std::vector<SaveWriter> everySave() {
 
 TEST(SaveTargets, EverySaveKeepsTheLinkAndTheMode) {
   const std::vector<SaveWriter> writers = everySave();
-  harness::expectSavesKeepLinksAndModes(writers);
-  harness::expectSavesRefuseWhatIsNoFile(writers);
+  harness::onEveryKindOfFile([&] {
+    harness::expectSavesKeepLinksAndModes(writers);
+    harness::expectSavesRefuseWhatIsNoFile(writers);
+  });
 }
 
 TEST(SaveTargets, EverySaveKeepsTheGroupAndTheAcl) {
   const std::vector<SaveWriter> writers = everySave();
   QString unchecked;
-  harness::expectSavesKeepGroupAndAcl(writers, &unchecked);
+  harness::onEveryKindOfFile([&] { harness::expectSavesKeepGroupAndAcl(writers, &unchecked); });
   if (!unchecked.isEmpty()) GTEST_SKIP() << unchecked.toStdString();
 }
 
 TEST(SaveTargets, ASaveWhoseBytesDoNotFitFailsAndKeepsTheOldFile) {
   const std::vector<SaveWriter> writers = everySave();
   QString unchecked;
-  harness::expectSavesFailWholeWhenBytesDoNotFit(writers, &unchecked);
+  harness::onEveryKindOfFile([&] { harness::expectSavesFailWholeWhenBytesDoNotFit(writers, &unchecked); });
   if (!unchecked.isEmpty()) GTEST_SKIP() << unchecked.toStdString();
 }
 
 TEST(SaveTargets, AGridSaveThroughALinkToNothingMakesTheFileOrFails) {
-  harness::expectSavesThroughLinksToNothing(gridSaves());
+  harness::onEveryKindOfFile([&] { harness::expectSavesThroughLinksToNothing(gridSaves()); });
 }
 
 TEST(SaveTargets, AGridSaveKeepsTheOldFilesBitsAndGroup) {
-  if (!harness::expectSavesKeepBitsAndGroup(gridSaves()))
+  bool grouped = true;
+  harness::onEveryKindOfFile([&] { grouped = harness::expectSavesKeepBitsAndGroup(gridSaves()) && grouped; });
+  if (!grouped)
     GTEST_SKIP() << "no second group to give a file: the group was not checked";
 }
 
 TEST(SaveTargets, EverySaveLandsWhereTheFileSystemTakesNoModeGroupOrAcl) {
-  harness::expectSavesLandWhereNoBitsAreTaken(everySave());
+  harness::onEveryKindOfFile([&] { harness::expectSavesLandWhereNoBitsAreTaken(everySave()); });
 }
 
 TEST(SaveTargets, EverySaveLandsOnEveryShareAndKeepsTheOnlyCopy) {
@@ -235,7 +239,7 @@ TEST(SaveTargets, TheEffectiveUserDecidesWhetherAFileMayBeReplaced) {
 
 TEST(SaveTargets, EverySaveRefusesAFileTheUserMayNotWrite) {
   RUN_WHERE_FILE_MODES_BIND();
-  harness::expectSavesRefuseAFileTheUserMayNotWrite(everySave());
+  harness::onEveryKindOfFile([&] { harness::expectSavesRefuseAFileTheUserMayNotWrite(everySave()); });
 }
 
 // What is no regular file is refused when the save is set up, before a writer gets a file

@@ -19,24 +19,28 @@ const std::vector<harness::SaveWriter> kRestore = {
 }  // namespace
 
 TEST(SaveTargets, TheSettingsRestoreKeepsTheLinkAndTheMode) {
-  harness::expectSavesKeepLinksAndModes(kRestore);
-  harness::expectSavesRefuseWhatIsNoFile(kRestore);
+  harness::onEveryKindOfFile([&] {
+    harness::expectSavesKeepLinksAndModes(kRestore);
+    harness::expectSavesRefuseWhatIsNoFile(kRestore);
+  });
 }
 
 TEST(SaveTargets, TheSettingsRestoreKeepsTheGroupAndFailsWholeWhenItsBytesDoNotFit) {
   QString unchecked;
-  harness::expectSavesKeepGroupAndAcl(kRestore, &unchecked);
-  harness::expectSavesFailWholeWhenBytesDoNotFit(kRestore, &unchecked);
+  harness::onEveryKindOfFile([&] {
+    harness::expectSavesKeepGroupAndAcl(kRestore, &unchecked);
+    harness::expectSavesFailWholeWhenBytesDoNotFit(kRestore, &unchecked);
+  });
   if (!unchecked.isEmpty()) GTEST_SKIP() << unchecked.toStdString();
 }
 
 TEST(SaveTargets, TheSettingsRestoreLandsWhereTheFileSystemTakesNoModeGroupOrAcl) {
-  harness::expectSavesLandWhereNoBitsAreTaken(kRestore);
+  harness::onEveryKindOfFile([&] { harness::expectSavesLandWhereNoBitsAreTaken(kRestore); });
 }
 
 TEST(SaveTargets, TheSettingsRestoreRefusesAFileTheUserMayNotWrite) {
   RUN_WHERE_FILE_MODES_BIND();
-  harness::expectSavesRefuseAFileTheUserMayNotWrite(kRestore);
+  harness::onEveryKindOfFile([&] { harness::expectSavesRefuseAFileTheUserMayNotWrite(kRestore); });
 }
 
 TEST(SaveTargets, TheSettingsRestoreLandsOnEveryShareAndKeepsTheOnlyCopy) {

@@ -485,6 +485,15 @@ inline void expectSavesFailWholeWhenBytesDoNotFit(const std::vector<SaveWriter>&
 }
 
 
+// Runs `cases` on this disk, then again as on a file system without files that have no
+// name, where every save writes a file with a name beside its target.
+inline void onEveryKindOfFile(const std::function<void()>& cases) {
+  cases();
+  SCOPED_TRACE("on a file system without unnamed files");
+  const OnShare named(Share::Named);
+  cases();
+}
+
 // For every save, on each kind of network share: over a file and onto a new name the save
 // lands whole and leaves nothing beside its file; the links and modes stay as on a local
 // disk; a size limit fails it with the old file as it was.

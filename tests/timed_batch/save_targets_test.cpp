@@ -33,24 +33,28 @@ std::vector<harness::SaveWriter> timedBatchSaves() {
 }  // namespace
 
 TEST(SaveTargets, PasswordAndListFilesKeepTheLinkAndTheMode) {
-  harness::expectSavesKeepLinksAndModes(timedBatchSaves());
-  harness::expectSavesRefuseWhatIsNoFile(timedBatchSaves());
+  harness::onEveryKindOfFile([&] {
+    harness::expectSavesKeepLinksAndModes(timedBatchSaves());
+    harness::expectSavesRefuseWhatIsNoFile(timedBatchSaves());
+  });
 }
 
 TEST(SaveTargets, PasswordAndListFilesKeepTheGroupAndFailWholeWhenTheirBytesDoNotFit) {
   QString unchecked;
-  harness::expectSavesKeepGroupAndAcl(timedBatchSaves(), &unchecked);
-  harness::expectSavesFailWholeWhenBytesDoNotFit(timedBatchSaves(), &unchecked);
+  harness::onEveryKindOfFile([&] {
+    harness::expectSavesKeepGroupAndAcl(timedBatchSaves(), &unchecked);
+    harness::expectSavesFailWholeWhenBytesDoNotFit(timedBatchSaves(), &unchecked);
+  });
   if (!unchecked.isEmpty()) GTEST_SKIP() << unchecked.toStdString();
 }
 
 TEST(SaveTargets, PasswordAndListFilesLandWhereTheFileSystemTakesNoModeGroupOrAcl) {
-  harness::expectSavesLandWhereNoBitsAreTaken(timedBatchSaves());
+  harness::onEveryKindOfFile([&] { harness::expectSavesLandWhereNoBitsAreTaken(timedBatchSaves()); });
 }
 
 TEST(SaveTargets, PasswordAndListFilesRefuseAFileTheUserMayNotWrite) {
   RUN_WHERE_FILE_MODES_BIND();
-  harness::expectSavesRefuseAFileTheUserMayNotWrite(timedBatchSaves());
+  harness::onEveryKindOfFile([&] { harness::expectSavesRefuseAFileTheUserMayNotWrite(timedBatchSaves()); });
 }
 
 TEST(SaveTargets, PasswordAndListFilesLandOnEveryShareAndKeepTheOnlyCopy) {
