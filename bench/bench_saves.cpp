@@ -22,7 +22,7 @@
 #include <cstring>
 
 #include "bench_support.h"
-#include "platform/datawindow.h"
+#include "platform/datawindow_core.h"
 #include "platform/profile.h"
 
 namespace {
@@ -38,13 +38,14 @@ bool writeSettings(int writes, const QString& file) {
 }
 
 bool saveTextList(int saves, const QString& file) {
-  platform::DataWindow dw;
-  dw.setDataObject("t", {{"name", platform::ColumnType::String, "Name", 200}});
+  // The grid's own save, without a window around it.
+  platform::GridData grid;
+  grid.setColumns({{QStringLiteral("name"), platform::ColumnType::String, QStringLiteral("Name"), 200}});
   QString rows;
   for (int i = 0; i < 100; ++i) rows += QStringLiteral("名单%1\n").arg(i);
-  dw.ImportString(rows);
+  if (grid.ImportString(rows) != 100) return false;
   for (int i = 0; i < saves; ++i)
-    if (dw.SaveAs(file, platform::SaveAsType::Text, false) != 1) return false;
+    if (!grid.writeFile(file, platform::SaveAsType::Text, false)) return false;
   return true;
 }
 
