@@ -49,6 +49,27 @@ bool saveTextList(int saves, const QString& file) {
   return true;
 }
 
+// Runs this program `kRuns` times as `<mode> <state's argument> <file>` and gives the
+// median wall time as `counter`.
+void timeRuns(benchmark::State& state, const char* mode, const QString& file, const char* counter) {
+  const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
+  state.counters["load_before"] = benchsupport::loadAverage();
+  std::vector<double> seconds;
+  for (auto _ : state) {
+    for (int run = 0; run < kRuns; ++run) {
+      const benchsupport::Run r =
+          benchsupport::runProcess({self, mode, QByteArray::number(state.range(0)), file.toLocal8Bit()});
+      if (!r.ok) {
+        state.SkipWithError("a save failed");
+        return;
+      }
+      seconds.push_back(r.seconds);
+    }
+  }
+  state.counters["load_after"] = benchsupport::loadAverage();
+  state.counters[counter] = benchsupport::median(seconds);
+}
+
 void BM_TextSavesIntoAFolderOf100000Files(benchmark::State& state) {
   QTemporaryDir dir;
   for (int i = 0; i < 100000; ++i) {
@@ -58,44 +79,12 @@ void BM_TextSavesIntoAFolderOf100000Files(benchmark::State& state) {
       return;
     }
   }
-  const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
-  const QByteArray file = (dir.path() + QStringLiteral("/list.txt")).toLocal8Bit();
-  state.counters["load_before"] = benchsupport::loadAverage();
-  std::vector<double> seconds;
-  for (auto _ : state) {
-    for (int run = 0; run < kRuns; ++run) {
-      const benchsupport::Run r =
-          benchsupport::runProcess({self, "--text-save", QByteArray::number(state.range(0)), file});
-      if (!r.ok) {
-        state.SkipWithError("a save failed");
-        return;
-      }
-      seconds.push_back(r.seconds);
-    }
-  }
-  state.counters["load_after"] = benchsupport::loadAverage();
-  state.counters["saves_s"] = benchsupport::median(seconds);
+  timeRuns(state, "--text-save", dir.filePath(QStringLiteral("list.txt")), "saves_s");
 }
 
 void BM_SettingsWrites(benchmark::State& state) {
   QTemporaryDir dir;
-  const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
-  const QByteArray file = (dir.path() + QStringLiteral("/tavo.ini")).toLocal8Bit();
-  state.counters["load_before"] = benchsupport::loadAverage();
-  std::vector<double> seconds;
-  for (auto _ : state) {
-    for (int run = 0; run < kRuns; ++run) {
-      const benchsupport::Run r =
-          benchsupport::runProcess({self, "--settings", QByteArray::number(state.range(0)), file});
-      if (!r.ok) {
-        state.SkipWithError("a write failed");
-        return;
-      }
-      seconds.push_back(r.seconds);
-    }
-  }
-  state.counters["load_after"] = benchsupport::loadAverage();
-  state.counters["writes_s"] = benchsupport::median(seconds);
+  timeRuns(state, "--settings", dir.filePath(QStringLiteral("tavo.ini")), "writes_s");
 }
 
 }  // namespace

@@ -165,13 +165,6 @@ int openat(int dir, const char* path, int flags, ...) {
   va_end(args);
   return harness::openAt(dir, path, flags, mode);
 }
-int openat64(int dir, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = harness::modeArgument(flags, args);
-  va_end(args);
-  return harness::openAt(dir, path, flags, mode);
-}
 int open(const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
@@ -179,13 +172,9 @@ int open(const char* path, int flags, ...) {
   va_end(args);
   return harness::openAt(AT_FDCWD, path, flags, mode);
 }
-int open64(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = harness::modeArgument(flags, args);
-  va_end(args);
-  return harness::openAt(AT_FDCWD, path, flags, mode);
-}
+// The same calls under their names for large files, which the C library keeps apart.
+int openat64(int dir, const char* path, int flags, ...) __attribute__((alias("openat")));
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 FILE* fopen(const char* path, const char* how) {
   static const auto real = reinterpret_cast<FILE* (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "fopen"));
   return harness::opened(real(path, how));
