@@ -222,8 +222,9 @@ std::optional<qsizetype> GridData::importLargeFile(QFile& f, const QString& path
     std::vector<ParsedChunk> chunks;
     QByteArray block;
     bool failed = false, invalid = false, end = false;
-    // Whether every byte so far was ASCII, asked only where a file that proves to be so up
-    // to a cut UTF-8 character that reads as GB18030 is GB18030 (endsInGb18030LikeCutUtf8).
+    // Whether every byte so far was ASCII: a file that is, up to a last UTF-8 character cut
+    // short that reads as GB18030, is GB18030 (endsInGb18030LikeCutUtf8). Asked only of
+    // UTF-8 while GB18030 is still to be tried.
     bool ascii = encoding == TextEncoding::Utf8 && !last;
     while (!end && !invalid && !(last && failed)) {
       QByteArray more = f.read(kRound);
@@ -240,7 +241,7 @@ std::optional<qsizetype> GridData::importLargeFile(QFile& f, const QString& path
       const size_t base = chunks.size();
       if (!failed) chunks.resize(base + parts.size());
       std::vector<char> bad(parts.size(), 0);
-      // Each piece all ASCII; the file's last one instead only its cut GB18030 end not.
+      // By piece: all its bytes ASCII; for the file's last piece, all but such an end.
       std::vector<char> plain(parts.size(), 0);
       std::vector<std::thread> pool;
       for (size_t k = 0; k < parts.size(); ++k)

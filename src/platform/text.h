@@ -65,7 +65,8 @@ QString decodeFileEndAs(TextEncoding encoding, QByteArrayView bytes, bool* inval
 // True when `bytes` end in a UTF-8 character cut short whose bytes are their only ones
 // outside ASCII and read as GB18030. A file without a mark that holds such bytes is
 // GB18030, not UTF-8 cut short: a list of Latin names ending in one Chinese name, with no
-// line break after it, ends so (589 characters of GB2312 begin like a cut UTF-8 one).
+// line break after it, ends so where that name's last character is one of the 589 of
+// GB2312 whose bytes begin a UTF-8 character.
 bool endsInGb18030LikeCutUtf8(QByteArrayView bytes);
 
 // Decodes a text file's bytes, the one routine every text import reads through: UTF-32 or
