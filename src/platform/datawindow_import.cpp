@@ -222,6 +222,10 @@ std::optional<qsizetype> GridData::importLargeFile(QFile& f, const QString& path
     std::vector<ParsedChunk> chunks;
     QByteArray block;
     bool failed = false, invalid = false, end = false;
+    // Whether every byte so far was ASCII: a file that is, up to a last UTF-8 character cut
+    // short that reads as GB18030, is GB18030 (endsInGb18030LikeCutUtf8). Asked only of
+    // UTF-8 while GB18030 is still to be tried.
+    bool ascii = encoding == TextEncoding::Utf8 && !last;
     while (!end && !invalid && !(last && failed)) {
       QByteArray more = f.read(kRound);
       if (f.error() != QFileDevice::NoError) break;
@@ -237,6 +241,8 @@ std::optional<qsizetype> GridData::importLargeFile(QFile& f, const QString& path
       const size_t base = chunks.size();
       if (!failed) chunks.resize(base + parts.size());
       std::vector<char> bad(parts.size(), 0);
+      // By piece: all its bytes ASCII; for the file's last piece, all but such an end.
+      std::vector<char> plain(parts.size(), 0);
       std::vector<std::thread> pool;
       for (size_t k = 0; k < parts.size(); ++k)
         pool.emplace_back([&, k] {
@@ -244,14 +250,25 @@ std::optional<qsizetype> GridData::importLargeFile(QFile& f, const QString& path
           // file's mark, if any, was passed over before the first round. The file's last
           // piece may end in a character cut short, as decodeText allows.
           bool wrong = false;
-          const QString text = end && k + 1 == parts.size() ? decodeFileEndAs(encoding, parts[k], &wrong)
-                                                            : decodeAs(encoding, parts[k], &wrong);
+          const bool fileEnd = end && k + 1 == parts.size();
+          const QString text = fileEnd ? decodeFileEndAs(encoding, parts[k], &wrong)
+                                       : decodeAs(encoding, parts[k], &wrong);
           bad[k] = wrong && !last;
+          // Valid UTF-8 is all ASCII exactly when each byte gave a unit of its own: no
+          // second look at the bytes but at the file's end, and there only while all the
+          // bytes before were ASCII.
+          if (ascii && !wrong)
+            plain[k] = fileEnd ? endsInGb18030LikeCutUtf8(parts[k]) : text.size() == parts[k].size();
           if (!failed && !bad[k]) parsePiece(*this, text, false, chunks[base + k]);
         });
       for (auto& t : pool) t.join();
       block = block.sliced(whole);
       invalid = std::find(bad.begin(), bad.end(), 1) != bad.end();
+      if (ascii) {
+        ascii = std::find(plain.begin(), plain.end(), 0) == plain.end();
+        // UTF-8 cut short only in the look of a GB18030 character: the file is GB18030.
+        if (end && ascii) invalid = true;
+      }
       if (invalid || failed) continue;
       const auto first = chunks.begin() + qsizetype(base);
       if (std::any_of(first, chunks.end(), [](const ParsedChunk& ch) { return ch.quoted; }))

@@ -303,6 +303,19 @@ QString decodeFileEndAs(TextEncoding encoding, QByteArrayView bytes, bool* inval
   return decode(encoding, bytes, true, invalid);
 }
 
+bool endsInGb18030LikeCutUtf8(QByteArrayView bytes) {
+  const qsizetype cut = cutUtf8Tail(bytes);
+  if (cut == 0) return false;
+  const QByteArrayView head = bytes.chopped(cut);
+  if (std::any_of(head.begin(), head.end(), [](char c) { return uchar(c) >= 0x80; })) return false;
+  // Without state: a lead byte the end leaves alone is an error here, where decode()'s
+  // decoder would keep it for bytes still to come.
+  // (The decoding happens when its result is made a text.)
+  QStringDecoder gb("GB18030", QStringDecoder::Flag::Stateless);
+  const QString tail = gb.decode(bytes.last(cut));
+  return !gb.hasError() && !tail.isEmpty();
+}
+
 QString decodeText(const QByteArray& bytes) {
   const TextMark mark = textMark(bytes);
   const QByteArrayView rest = QByteArrayView(bytes).sliced(mark.size);
@@ -311,6 +324,8 @@ QString decodeText(const QByteArray& bytes) {
     bool invalid = false;
     const bool last = i + 1 == tries.size();
     QString text = decode(tries[i], rest, true, &invalid, last);
+    // Only bytes without a mark are GB18030 when they look like UTF-8 cut short.
+    if (!invalid && !last && tries[i] == TextEncoding::Utf8) invalid = endsInGb18030LikeCutUtf8(rest);
     if (!invalid || last) return text;
   }
 }

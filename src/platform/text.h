@@ -62,11 +62,18 @@ QString decodeAs(TextEncoding encoding, QByteArrayView bytes, bool* invalid = nu
 // file cut in the middle of one) reads as U+FFFD all the same but leaves them valid.
 QString decodeFileEndAs(TextEncoding encoding, QByteArrayView bytes, bool* invalid = nullptr);
 
+// True when `bytes` end in a UTF-8 character cut short whose bytes are their only ones
+// outside ASCII and read as GB18030. A file without a mark that holds such bytes is
+// GB18030, not UTF-8 cut short: a list of Latin names ending in one Chinese name, with no
+// line break after it, ends so where that name's last character is one of the 589 of
+// GB2312 whose bytes begin a UTF-8 character.
+bool endsInGb18030LikeCutUtf8(QByteArrayView bytes);
+
 // Decodes a text file's bytes, the one routine every text import reads through: UTF-32 or
 // UTF-16 (LE or BE) when they begin with its byte order mark (a spreadsheet's "Unicode
 // text" is UTF-16), UTF-8 when they begin with its mark, else UTF-8 when they are valid
-// UTF-8 but for a character their end cuts short, else GB18030. Only that one mark goes: a
-// U+FEFF after it is the text's own first character.
+// UTF-8 but for a character their end cuts short (unless endsInGb18030LikeCutUtf8), else
+// GB18030. Only that one mark goes: a U+FEFF after it is the text's own first character.
 QString decodeText(const QByteArray& bytes);
 bool isValidUtf8(const QByteArray& bytes);
 

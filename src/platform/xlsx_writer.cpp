@@ -41,6 +41,9 @@ struct Api {
   decltype(&worksheet_set_column) setColumn = nullptr;
   decltype(&worksheet_activate) activate = nullptr;
   decltype(&workbook_close) close = nullptr;
+  // Frees a workbook without writing it; what workbook_close ends with. Declared with the
+  // library's workbook but no part of its documented calls: null where a version lacks it.
+  decltype(&lxw_workbook_free) freeWorkbook = nullptr;
   // The environment the library's C library reads and its uselocale, where that C library
   // is not the program's own (a library namespace of its own, openOwnSymbolsFirst); else null.
   char*** environment = nullptr;
@@ -95,6 +98,7 @@ const Api& api() {
                get(x.writeBlank, "worksheet_write_blank") &&
                get(x.setColumn, "worksheet_set_column") &&
                get(x.activate, "worksheet_activate") && get(x.close, "workbook_close");
+    get(x.freeWorkbook, "lxw_workbook_free");
     return x;
   }();
   return a;
@@ -349,6 +353,22 @@ struct XlsxWriter::Impl {
   bool sharedMarks = false;  // the shared table holds texts with marks
   bool failed = false;
   bool refusedText = false;
+  // Gives the workbook up, failed, after a library call that failed and left it unfit for
+  // workbook_close (see addSheet): the library is not called with it again but to free it
+  // with lxw_workbook_free, which walks only the sheets the workbook holds whole. That call
+  // leaves the temporary file of each earlier sheet in constant-memory mode open
+  // (workbook_close closes them as it writes the sheets), and a library without it keeps
+  // the whole workbook: small leaks, on a path only a process out of descriptors or memory
+  // takes.
+  void giveUp() {
+    if (wb && api().freeWorkbook) {
+      const LibraryCall call(numbers);
+      api().freeWorkbook(wb);
+    }
+    wb = nullptr;
+    sheet = nullptr;
+    failed = true;
+  }
   // False, and the workbook failed, for a text the library would cut at U+0000.
   bool accepts(const QString& text) {
     if (!text.contains(QChar(0))) return true;
@@ -406,11 +426,12 @@ XlsxWriter::XlsxWriter(const QString& path, bool constantMemory) : d_(std::make_
 }
 
 XlsxWriter::~XlsxWriter() {
-  if (d_->wb) {
-    // Never left half-open: an unclosed workbook would leak its temporary files.
+  // Never left half-open: an unclosed workbook would leak its temporary files.
+  if (d_->wb && (d_->sheets > 0 || addSheet() >= 0)) {
     const LibraryCall call(d_->numbers);
     api().close(d_->wb);
   }
+  // The file beside the target goes with d_, the old file untouched.
 }
 
 bool XlsxWriter::ok() const { return d_->wb && !d_->failed; }
@@ -425,10 +446,17 @@ bool XlsxWriter::refusedText() const { return d_->refusedText; }
 int XlsxWriter::addSheet(const QString& name) {
   if (!d_->wb) return -1;
   const QByteArray n = name.toUtf8();
-  const LibraryCall call(d_->numbers);
-  d_->sheet = api().addWorksheet(d_->wb, name.isEmpty() ? nullptr : n.constData());
+  {
+    const LibraryCall call(d_->numbers);
+    d_->sheet = api().addWorksheet(d_->wb, name.isEmpty() ? nullptr : n.constData());
+  }
   if (!d_->sheet) {
-    d_->failed = true;
+    // In constant-memory mode a sheet takes a temporary file, which a process out of
+    // descriptors does not get. The workbook is then no longer fit to close: one without
+    // a sheet has workbook_close add one, which fails alike and leaves it reading the
+    // first sheet of none; a sheet that failed after the library listed it would be
+    // walked after it was freed.
+    d_->giveUp();
     return -1;
   }
   return d_->sheets++;
@@ -443,6 +471,10 @@ int XlsxWriter::addNumberFormat(const QString& code) {
   if (!d_->wb) return 0;
   const LibraryCall call(d_->numbers);
   lxw_format* f = api().addFormat(d_->wb);
+  if (!f) {  // out of memory; the workbook has nothing of it and may still close
+    d_->failed = true;
+    return 0;
+  }
   api().setNumFormat(f, code.toUtf8().constData());
   d_->formats.push_back(f);
   return static_cast<int>(d_->formats.size()) - 1;
@@ -579,7 +611,9 @@ void XlsxWriter::activate() {
 }
 
 bool XlsxWriter::close() {
-  if (!d_->wb) return false;
+  // A workbook without a sheet gets its one here, where a failure gives it up, rather than
+  // in workbook_close (see addSheet).
+  if (!d_->wb || (d_->sheets == 0 && addSheet() < 0)) return false;
   lxw_error rc = LXW_NO_ERROR;
   {
     const LibraryCall call(d_->numbers);

@@ -602,11 +602,12 @@ TEST(DataWindow, ImportedQuotedCellsKeepTheirLineBreaksAndRefusalsCountLines) {
 // A large file is read in rounds of a few megabytes, yet it is still judged whole: a
 // GB18030 name, a double quote or a refused cell in a late round decides how every line is
 // read, and a refusal counts its line from the file's start. A UTF-8 mark makes it UTF-8
-// throughout, and a character the file's end cuts short leaves it UTF-8, as in a small one.
+// throughout, and a character the file's end cuts short leaves it UTF-8, as in a small one,
+// unless that character's bytes are the file's only ones outside ASCII and read as GB18030.
 TEST(DataWindow, LargeFilesAreJudgedWhole) {
   QByteArray head;
   const int lines = 250000;  // about 5 MB, several rounds
-  for (int i = 1; i <= lines; ++i) head += QByteArray::number(i) + "\t/d/\tphoto.jpg\n";
+  for (int i = 2; i <= lines; ++i) head += QByteArray::number(i) + "\t/d/\tphoto.jpg\n";
   const QString bad(QChar::ReplacementCharacter);
   struct Case {
     const char* what;
@@ -614,6 +615,7 @@ TEST(DataWindow, LargeFilesAreJudgedWhole) {
     qsizetype result;
     QString last;  // filey of the last row, or the refusal
     bool marked = false;  // the file begins with the UTF-8 mark
+    const char* first = "photo.jpg";  // filey of the first line, in UTF-8
   };
   const Case cases[] = {
       {"GB18030 only at the end", "0\t/d/\t\xD5\xD5\xC6\xAC\n", lines + 1, "照片"},
@@ -626,6 +628,12 @@ TEST(DataWindow, LargeFilesAreJudgedWhole) {
       {"its last character cut short", "0\t/d/\t\xE7\xAC\xAC\xE7\xAC", lines + 1, "第" + bad},
       {"a mark and its last character cut short", "0\t/d/\t\xE7\xAC\xAC\xE7\xAC", lines + 1, "第" + bad, true},
       {"a mark and GB18030 at the end", "0\t/d/\t\xD6\xD0\n", lines + 1, bad + bad, true},
+      {"ASCII, then GB18030 like UTF-8 cut short", "0\t/d/\t\xEE\xA3", lines + 1, "睿"},
+      {"UTF-8 in the first round, then GB18030 like UTF-8 cut short", "0\t/d/\t\xEE\xA3", lines + 1,
+       bad, false, "名.jpg"},
+      {"a mark, then GB18030 like UTF-8 cut short", "0\t/d/\t\xEE\xA3", lines + 1, bad, true},
+      {"ASCII, then UTF-8 cut after one byte", "0\t/d/\tab\xC3", lines + 1, "ab" + bad},
+      {"ASCII, then UTF-8 cut after three bytes of four", "0\t/d/\t\xF0\x9F\x98", lines + 1, bad},
   };
   QTemporaryDir dir;
   for (const Case& c : cases) {
@@ -633,7 +641,8 @@ TEST(DataWindow, LargeFilesAreJudgedWhole) {
     {
       QFile f(file);
       ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      const QByteArray bytes = (c.marked ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + head + c.tail;
+      const QByteArray bytes = (c.marked ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + "1\t/d/\t" +
+                               c.first + "\n" + head + c.tail;
       ASSERT_EQ(f.write(bytes), bytes.size());
     }
     auto dw = gridOf({"kept.jpg"});
@@ -644,7 +653,8 @@ TEST(DataWindow, LargeFilesAreJudgedWhole) {
       continue;
     }
     EXPECT_EQ(dw->RowCount(), c.result + 1) << c.what;
-    EXPECT_EQ(dw->GetItemString(2, "filey"), "photo.jpg") << c.what;
+    EXPECT_EQ(dw->GetItemString(2, "filey"), QString::fromUtf8(c.first)) << c.what;
+    EXPECT_EQ(dw->GetItemString(3, "filey"), "photo.jpg") << c.what;
     EXPECT_EQ(dw->GetItemString(lines + 1, "xh"), QString::number(lines)) << c.what;
     EXPECT_EQ(dw->GetItemString(lines + 2, "filey"), c.last) << c.what;
   }

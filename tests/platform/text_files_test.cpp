@@ -80,6 +80,15 @@ TEST(TextFiles, MarksDecideTheEncodingAndOnlyOneMarkGoes) {
       {"UTF-8 with its last character cut short", "\xE7\xAC\xAC\xE7\xAC", QStringLiteral("第") + bad},
       {"UTF-8 cut after one byte of four", "a\xF0", "a" + bad},
       {"UTF-8 cut after three bytes of four", "a\xF0\x9F\x98", "a" + bad},
+      // ... unless the cut bytes are its only ones outside ASCII and read as GB18030: then
+      // it is a GB18030 file whose one Chinese character is its last.
+      {"ASCII, then one GB18030 character like UTF-8 cut short", "ab\tc\r\nd\t\xEE\xA3", QStringLiteral("ab\tc\r\nd\t睿")},
+      {"ASCII, then GB18030 like UTF-8 cut after two bytes of three", "a\xE4\xB8", QStringLiteral("a涓")},
+      {"GB18030 alone, like UTF-8 cut after two bytes of three", "\xE7\x9D", QStringLiteral("\u942B")},
+      {"ASCII, then GB18030 like UTF-8 cut after two bytes of four", "a\xF0\x9F", QStringLiteral("a\u9983")},
+      {"UTF-8 before bytes that read as GB18030 cut short", "\xE5\x90\x8D\t\xEE\xA3", QStringLiteral("名\t") + bad},
+      {"UTF-8 cut after one byte, which GB18030 has no character of", "ab\xC3", "ab" + bad},
+      {"UTF-8 mark, then GB18030 like UTF-8 cut short", "\xEF\xBB\xBF" "ab\tc\r\nd\t\xEE\xA3", "ab\tc\r\nd\t" + bad},
       // Bytes no character begins with at the end, or a cut sequence before the end, are
       // not UTF-8.
       {"GB18030 beginning like the start of UTF-8", "\xE4\xB8" "a", QStringLiteral("涓a")},
@@ -154,6 +163,28 @@ TEST(TextFiles, Utf16AndUtf32WithTheirMarkReachEveryTextReader) {
     ASSERT_TRUE(book.open(csv));
     EXPECT_EQ(cells(*book.firstSheet()), QStringList({"名单", "一,1", "张三", "二"}));
   }
+}
+
+// A list of Latin names whose last is one Chinese name in GB18030, without a line break
+// after it, ends in bytes that UTF-8 would take for a character cut short: every reader
+// takes it for the GB18030 it is.
+TEST(TextFiles, ALatinListEndingInOneGb18030NameReadsAsGb18030) {
+  QTemporaryDir dir;
+  const QString txt = dir.filePath("list.txt");
+  harness::writeFile(txt, "ab\tc\r\nd\t\xEE\xA3");
+  const QStringList pairs = {"ab", "c", "d", "睿"};
+
+  QStringList lines;
+  ASSERT_TRUE(readTextLines(txt, &lines));
+  EXPECT_EQ(lines, QStringList({"ab\tc", "d\t睿"}));
+
+  auto dw = twoColumns();
+  EXPECT_EQ(dw->ImportFile(txt), 2);
+  EXPECT_EQ(cells(*dw), pairs);
+
+  Workbook book;
+  ASSERT_TRUE(book.open(txt)) << book.errorText().toStdString();
+  EXPECT_EQ(cells(*book.firstSheet()), pairs);
 }
 
 // A file of 4 MiB and more is decoded in rounds when its bytes allow, by the same choice as
