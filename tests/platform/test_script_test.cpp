@@ -105,6 +105,42 @@ TEST(TestScript, InstallsTheServerWhereItMayAndRunsTheTestsWithoutIt) {
   }
 }
 
+// A user who may not install, with sudo nowhere, is told one su line, after which the run
+// stops where the build's packages are missing: the one that installs what the tests need,
+// and no smaller one nearer the prompt. The real install-deps, on a machine without the
+// test packages or without any.
+TEST(TestScript, AUserWhoMayNotInstallIsToldTheOneSuLineThatInstallsForTheTests) {
+  const struct {
+    const char* name;
+    const char* missing;  // a shell pattern of the packages dpkg-query says are missing
+    bool ran;
+  } cases[] = {
+      {"nothing installed", "*", false},
+      {"the build's packages installed", "locales|postgresql-15|postgresql-contrib", true},
+  };
+  for (const TestCommand& command : kCommands) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(command.script + std::string(": ") + c.name);
+      Checkout checkout(command, true, true);
+      const QString installDeps = checkout.root.filePath("scripts/install-deps");
+      ASSERT_TRUE(QFile::remove(installDeps));
+      ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/install-deps", installDeps));
+      QFile::link(QStandardPaths::findExecutable("bash"), checkout.root.filePath("bin/bash"));
+      harness::writeStandIn(checkout.root.filePath("bin/dpkg-query"),
+                            QString("case \"$3\" in %1) exit 1 ;; esac; printf 'install ok installed'").arg(c.missing));
+      const harness::ScriptRun r = checkout.run({{"LANG", "C.UTF-8"}});
+      EXPECT_EQ(r.exitCode, c.ran ? 0 : 1) << r.err.toStdString();
+      EXPECT_EQ(checkout.calls().filter("ctest").size(), c.ran ? 1 : 0);
+      const QStringList told = r.err.split('\n').filter("install-deps: ");
+      ASSERT_EQ(told.size(), 1) << r.err.toStdString();
+      EXPECT_TRUE(told[0].contains("(su - -c \"" + installDeps + " --test\")")) << told[0].toStdString();
+      // Any other su line (the skipped decimal-comma test's) names the same command.
+      for (const QString& line : r.err.split('\n').filter("su - "))
+        EXPECT_TRUE(line.contains("su - -c \"" + installDeps + " --test\"")) << line.toStdString();
+    }
+  }
+}
+
 // The database tests run against a server of the run's own, which is up before they
 // start and stopped at the end, and the banner says which engines they ran on (or the
 // command that brings the other one).
