@@ -38,6 +38,7 @@ const struct TestCommand {
 // setpriv then runs its command as it is.
 struct Checkout {
   QTemporaryDir root;
+  QTemporaryDir tmp;  // the run's TMPDIR, closed to others as the checkout is
   QString log = root.filePath("calls.log");
   QString script;
 
@@ -61,7 +62,7 @@ struct Checkout {
       cluster += QString("%1() { echo %1 >> '%2'; }\n").arg(step, log);
     harness::writeFile(root.filePath("scripts/pg-test-cluster"), cluster.toUtf8());
     harness::writeStandIn(root.filePath("bin/ctest"),
-             "case \"$2\" in /tmp/trinkwell-second-pass.*/ctest)\n"
+             "case \"$2\" in */trinkwell-second-pass.*/ctest)\n"
              "  d=second-pass; cp \"$2/CTestTestfile.cmake\" '" + root.filePath("second.cmake") + "'\n"
              "  cp \"$FONTCONFIG_FILE\" '" + root.filePath("second-fonts.conf") + "'\n"
              "  echo \"${2%/ctest} HOME=$HOME TMPDIR=$TMPDIR PWD=$PWD AS=${SETPRIV_TO:-who ran it}\" > '" + root.filePath("second.env") + "' ;;\n"
@@ -92,6 +93,7 @@ struct Checkout {
     QProcessEnvironment env;
     env.insert("PATH", root.filePath("bin"));
     env.insert("HOME", harness::home());
+    env.insert("TMPDIR", tmp.path());
     for (const auto& [name, value] : locale) env.insert(name, value);
     for (const auto& [name, value] : extraEnv) env.insert(name, value);
     return harness::runScript(QStandardPaths::findExecutable("bash"), {script}, env);
@@ -222,7 +224,7 @@ TEST(TestScript, TheSecondPassHasOnlyTheInstalledFontsAndAnOrdinaryAccount) {
       const QStringList env = QString::fromUtf8(harness::readFile(checkout.root.filePath("second.env"))).split(' ');
       ASSERT_GE(env.size(), 5) << env.join(' ').toStdString();
       const QString base = env[0];
-      EXPECT_TRUE(base.startsWith("/tmp/trinkwell-second-pass.")) << base.toStdString();
+      EXPECT_TRUE(base.startsWith(checkout.tmp.path() + "/trinkwell-second-pass.")) << base.toStdString();
       EXPECT_EQ(env.mid(1).join(' '), "HOME=" + base + "/home TMPDIR=" + base + "/tmp PWD=" + base + " AS=" +
                                           (c.switches ? "--reuid=nobody --regid=65534" : "who ran it") + "\n");
       EXPECT_FALSE(QFileInfo::exists(base));
@@ -243,11 +245,12 @@ TEST(TestScript, TheSecondPassHasOnlyTheInstalledFontsAndAnOrdinaryAccount) {
       EXPECT_EQ(calls.filter("setpriv"), c.switches ? (QStringList{nobody, nobody}) : QStringList())
           << calls.join('\n').toStdString();
       EXPECT_EQ(calls.filter("chown"), c.switches ? QStringList{"chown -R nobody: " + base} : QStringList());
-      // The folders above the build that others may not pass through, opened before the
-      // pass and closed again after it.
+      // The folders above the build and the pass's folder that others may not pass
+      // through, opened before the pass and closed again after it.
       QStringList closed;
-      for (QFileInfo dir(QFileInfo(build).absolutePath()); !dir.isRoot(); dir = QFileInfo(dir.absolutePath()))
-        if (!(dir.permissions() & QFile::ExeOther)) closed << dir.filePath();
+      for (const QString& below : {build, base})
+        for (QFileInfo dir(QFileInfo(below).absolutePath()); !dir.isRoot(); dir = QFileInfo(dir.absolutePath()))
+          if (!(dir.permissions() & QFile::ExeOther)) closed << dir.filePath();
       ASSERT_FALSE(closed.isEmpty()) << "the checkout lies in a temporary folder of its owner's only";
       QStringList opened, closedAgain;
       for (qsizetype i = 0; i < calls.size(); ++i) {
@@ -264,6 +267,7 @@ TEST(TestScript, TheSecondPassHasOnlyTheInstalledFontsAndAnOrdinaryAccount) {
         l->removeDuplicates();
       }
       closed.sort();
+      closed.removeDuplicates();
       EXPECT_EQ(opened, c.switches ? closed : QStringList());
       EXPECT_EQ(closedAgain, c.switches ? closed : QStringList());
     }
