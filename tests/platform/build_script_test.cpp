@@ -141,7 +141,9 @@ TEST(BuildScript, RootInAnotherUsersCheckoutIsToldToRunItAsTheOwner) {
     harness::writeFile(db, "data");
     // The checkout and its build folder belong to an ordinary user: this one, or where the
     // tests run as root, "nobody".
-    if (::geteuid() == 0) ASSERT_TRUE(giveToNobody(work.path()));
+    if (::geteuid() == 0) {
+      ASSERT_TRUE(giveToNobody(work.path()));
+    }
     const QString user = QFileInfo(work.path()).owner();
     QProcessEnvironment env;
     env.insert("PATH", stand.bin.path());
@@ -275,7 +277,9 @@ TEST(BuildScript, TheLineForTheCheckoutsOwnerRunsTheScriptThere) {
       OddCheckout checkout;
       const QString dir = checkout.top + "/build-test";
       harness::writeFile(dir + "/tavo.db", "data");
-      if (::geteuid() == 0) ASSERT_TRUE(giveToNobody(checkout.base.path()));
+      if (::geteuid() == 0) {
+        ASSERT_TRUE(giveToNobody(checkout.base.path()));
+      }
       const QFileInfo top(checkout.top);
       Stand stand(0, "root");
       stand.tool("id", QString("if [ -n \"$AS_OWNER\" ]; then set -- %1 %2; else set -- 0 root; fi\n"

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableView>
+#include <algorithm>
 #include <functional>
 
 #include "column_fit_checks.h"
@@ -119,7 +120,10 @@ TEST(DataWindowFit, NumbersWidenTheUsersWidthForAsLongAsTheyNeed) {
     const int fitted = g.width("xh");
     const int dragged = column_fit::dragEdge(g.dw, "xh", c.dx);
     const std::string at = "序号 at " + std::to_string(c.first) + " dragged " + std::to_string(c.dx) + " px";
-    const int kept = c.stays ? dragged : fitted;
+    // The header lets no drag narrow a column below its least width, which follows the font
+    // (its widest glyph): with a CJK font that may be the fitted width itself.
+    const int least = g.view()->horizontalHeader()->minimumSectionSize();
+    const int kept = c.stays ? std::max(dragged, least) : fitted;
     EXPECT_EQ(g.width("xh"), kept) << at;
     if (!c.stays) column_fit::expectWhole(g.dw, "xh", {QString::number(c.first + 2)}, false, at);
     g.fill(3, 999999999999997);

@@ -77,19 +77,19 @@ TEST(InstallDeps, SaysToRunAsRootWhereThereIsNoSudo) {
     bool toldRoot;
     QString sudoSaid;  // before the script's own line
   } cases[] = {
-      {"nothing missing", 1000, true, false, kSudoAllows, kSudoRuns, 0, {}, false},
-      {"user without sudo", 1000, false, false, kSudoAllows, kSudoRuns, 1, {}, true},
-      {"user with sudo", 1000, false, true, kSudoAllows, kSudoRuns, 0, bySudo, false},
+      {"nothing missing", 1000, true, false, kSudoAllows, kSudoRuns, 0, {}, false, ""},
+      {"user without sudo", 1000, false, false, kSudoAllows, kSudoRuns, 1, {}, true, ""},
+      {"user with sudo", 1000, false, true, kSudoAllows, kSudoRuns, 0, bySudo, false, ""},
       // sudo asks for the password as it installs.
-      {"user with sudo and a password", 1000, false, true, kSudoWantsAPassword, kSudoRuns, 0, bySudo, false},
+      {"user with sudo and a password", 1000, false, true, kSudoWantsAPassword, kSudoRuns, 0, bySudo, false, ""},
       // sudo would only say "not in the sudoers file".
-      {"user whom sudo refuses", 1000, false, true, kSudoRefuses, kSudoRuns, 1, {}, true},
+      {"user whom sudo refuses", 1000, false, true, kSudoRefuses, kSudoRuns, 1, {}, true, ""},
       // sudoers lets the user run other commands only: sudo asks for the password, then
       // refuses the package tool, and says so itself.
       {"user whom sudo lets run other commands only", 1000, false, true, kSudoWantsAPassword,
        kSudoRefusesTheCommand, 1, {}, true,
        "Sorry, user alice is not allowed to execute '/usr/bin/apt-get update -qq' as root on host.\n"},
-      {"root", 0, false, false, kSudoAllows, kSudoRuns, 0, {"apt-get", "apt-get"}, false},
+      {"root", 0, false, false, kSudoAllows, kSudoRuns, 0, {"apt-get", "apt-get"}, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -287,12 +288,17 @@ TEST(Profile, AReadWhileAnotherCopySavesFindsTheKey) {
   QTemporaryDir dir;
   const QByteArray text = "[ODBC]\r\nDSN_Name=shared\r\n";
   const QString ini = writeFile(dir, text);
-  int defaults = 0;
+  int defaults = 0, reads = 0;
   harness::RenamingSaver other(ini, text);
-  for (int i = 0; i < 10000; ++i)
+  // Reads go on until the other copy has renamed often meanwhile: on a loaded machine it may
+  // get far less time than this thread. Only a copy that never gets there ends them early.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while ((reads < 10000 || other.renames() <= 100) && std::chrono::steady_clock::now() < limit) {
     if (ProfileString(ini, "ODBC", "DSN_Name", "(default)") != QStringLiteral("shared")) ++defaults;
-  EXPECT_EQ(defaults, 0);
-  EXPECT_GT(other.renames(), 100);
+    ++reads;
+  }
+  EXPECT_EQ(defaults, 0) << "in " << reads << " reads";
+  EXPECT_GT(other.renames(), 100) << "in " << reads << " reads, within two minutes";
 }
 
 TEST(Profile, DefaultSettingsMatchTheShippedFile) {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 
 #include "engine_db.h"
 #include "harness.h"
@@ -145,13 +146,14 @@ const char* kWriterFile = "TRINKWELL_SETTINGS_WRITER_FILE";
 constexpr int kKeys = 500;
 
 // The clock is the fake one, whose ten seconds of waiting for the other program's lock
-// pass at once: a write that gives up so is tried again. What must never happen is a
-// key written and then lost.
+// pass at once: a write that gives up so is tried again, for as long as the other program
+// may hold the lock on a loaded machine. What must never happen is a key written and then
+// lost.
 void writeKeys(const QString& file, const QString& prefix) {
   for (int i = 0; i < kKeys; ++i) {
-    int tries = 1;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (!SetProfileString(file, "keys", prefix + QString::number(i), QString::number(i)))
-      ASSERT_LT(++tries, 100000) << "a write that never goes through";
+      ASSERT_TRUE(std::chrono::steady_clock::now() < limit) << "a write that never goes through";
   }
 }
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -28,10 +29,16 @@ const struct TestCommand {
 };
 
 // A checkout holding one of those scripts and stand-ins for the scripts it runs; `ctest`
-// is a stand-in on PATH that records the folder and the locale variables it was given,
-// and the test server's steps only record that they ran.
+// is a stand-in on PATH that records the folder ("second-pass" for the folder of the
+// second pass) and the locale variables it was given, keeps what the second pass gave it
+// (the folder's test list, the font configuration, HOME, TMPDIR, the working folder and
+// the account setpriv switched to),
+// and fails on a folder that CTEST_FAILS (a shell pattern) matches. The test server's
+// steps only record that they ran; `chmod`, `chown` and `setpriv` record their calls,
+// setpriv then runs its command as it is.
 struct Checkout {
   QTemporaryDir root;
+  QTemporaryDir tmp;  // the run's TMPDIR, closed to others as the checkout is
   QString log = root.filePath("calls.log");
   QString script;
 
@@ -55,10 +62,22 @@ struct Checkout {
       cluster += QString("%1() { echo %1 >> '%2'; }\n").arg(step, log);
     harness::writeFile(root.filePath("scripts/pg-test-cluster"), cluster.toUtf8());
     harness::writeStandIn(root.filePath("bin/ctest"),
-             "echo \"ctest $2 LC_ALL=${LC_ALL-<unset>} LC_CTYPE=${LC_CTYPE-<unset>} LC_MESSAGES=${LC_MESSAGES-<unset>} "
-             "LANG=${LANG-<unset>}\" >> '" + log + "'");
+             "case \"$2\" in */trinkwell-second-pass.*/ctest)\n"
+             "  d=second-pass; cp \"$2/CTestTestfile.cmake\" '" + root.filePath("second.cmake") + "'\n"
+             "  cp \"$FONTCONFIG_FILE\" '" + root.filePath("second-fonts.conf") + "'\n"
+             "  echo \"${2%/ctest} HOME=$HOME TMPDIR=$TMPDIR PWD=$PWD AS=${SETPRIV_TO:-who ran it}\" > '" + root.filePath("second.env") + "' ;;\n"
+             "*) d=$2 ;;\nesac\n"
+             "echo \"ctest $d LC_ALL=${LC_ALL-<unset>} LC_CTYPE=${LC_CTYPE-<unset>} LC_MESSAGES=${LC_MESSAGES-<unset>} "
+             "LANG=${LANG-<unset>}\" >> '" + log + "'\n"
+             "case \"$d\" in ${CTEST_FAILS:-''}) exit 8 ;; esac");
     harness::writeStandIn(root.filePath("bin/nproc"), "echo 1");
-    for (const char* t : {"dirname", "grep"}) QFile::link(QStandardPaths::findExecutable(t), root.filePath("bin/") + t);
+    for (const char* t : {"chmod", "chown"}) harness::writeStandIn(root.filePath("bin/") + t, QString("echo \"%1 $*\" >> '%2'").arg(t, log));
+    harness::writeStandIn(root.filePath("bin/setpriv"), "echo \"setpriv $1 $2 $3\" >> '" + log + "'; SETPRIV_TO=\"$1 $2\"; export SETPRIV_TO\nshift 3; exec \"$@\"");
+    for (const char* t : {"dirname", "grep", "realpath", "mktemp", "mkdir", "sort", "sed", "rm", "stat", "cp", "test"})
+      QFile::link(QStandardPaths::findExecutable(t), root.filePath("bin/") + t);
+    QDir().mkpath(root.filePath(command.folder));
+    harness::writeFile(root.filePath(command.folder) + "/CTestTestfile.cmake", "");
+    harness::writeFile(root.filePath("CMakeLists.txt"), "");
     harness::writeStandIn(root.filePath("bin/id"), "echo 1000");
   }
   // Debian's package list, as far as the scripts ask it: `installed` is what it holds.
@@ -69,11 +88,14 @@ struct Checkout {
   QStringList calls() const {
     return QString::fromUtf8(harness::readFile(log)).split('\n', Qt::SkipEmptyParts);
   }
+  std::map<QString, QString> extraEnv;
   harness::ScriptRun run(const std::map<QString, QString>& locale) const {
     QProcessEnvironment env;
     env.insert("PATH", root.filePath("bin"));
     env.insert("HOME", harness::home());
+    env.insert("TMPDIR", tmp.path());
     for (const auto& [name, value] : locale) env.insert(name, value);
+    for (const auto& [name, value] : extraEnv) env.insert(name, value);
     return harness::runScript(QStandardPaths::findExecutable("bash"), {script}, env);
   }
 };
@@ -100,7 +122,43 @@ TEST(TestScript, InstallsTheServerWhereItMayAndRunsTheTestsWithoutIt) {
       const QStringList calls = checkout.calls();
       EXPECT_EQ(calls.filter("install-deps"), c.installs);
       EXPECT_EQ(calls.filter(command.build).size(), c.ran ? 1 : 0) << calls.join('\n').toStdString();
-      EXPECT_EQ(calls.filter("ctest").size(), c.ran ? 1 : 0) << calls.join('\n').toStdString();
+      EXPECT_EQ(calls.filter("ctest").size(), c.ran ? 2 : 0) << calls.join('\n').toStdString();
+    }
+  }
+}
+
+// A user who may not install, with sudo nowhere, is told one su line, after which the run
+// stops where the build's packages are missing: the one that installs what the tests need,
+// and no smaller one nearer the prompt. The real install-deps, on a machine without the
+// test packages or without any.
+TEST(TestScript, AUserWhoMayNotInstallIsToldTheOneSuLineThatInstallsForTheTests) {
+  const struct {
+    const char* name;
+    const char* missing;  // a shell pattern of the packages dpkg-query says are missing
+    bool ran;
+  } cases[] = {
+      {"nothing installed", "*", false},
+      {"the build's packages installed", "locales|postgresql-15|postgresql-contrib", true},
+  };
+  for (const TestCommand& command : kCommands) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(command.script + std::string(": ") + c.name);
+      Checkout checkout(command, true, true);
+      const QString installDeps = checkout.root.filePath("scripts/install-deps");
+      ASSERT_TRUE(QFile::remove(installDeps));
+      ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/install-deps", installDeps));
+      QFile::link(QStandardPaths::findExecutable("bash"), checkout.root.filePath("bin/bash"));
+      harness::writeStandIn(checkout.root.filePath("bin/dpkg-query"),
+                            QString("case \"$3\" in %1) exit 1 ;; esac; printf 'install ok installed'").arg(c.missing));
+      const harness::ScriptRun r = checkout.run({{"LANG", "C.UTF-8"}});
+      EXPECT_EQ(r.exitCode, c.ran ? 0 : 1) << r.err.toStdString();
+      EXPECT_EQ(checkout.calls().filter("ctest").size(), c.ran ? 2 : 0);
+      const QStringList told = r.err.split('\n').filter("install-deps: ");
+      ASSERT_EQ(told.size(), 1) << r.err.toStdString();
+      EXPECT_TRUE(told[0].contains("(su - -c \"" + installDeps + " --test\")")) << told[0].toStdString();
+      // Any other su line (the skipped decimal-comma test's) names the same command.
+      for (const QString& line : r.err.split('\n').filter("su - "))
+        EXPECT_TRUE(line.contains("su - -c \"" + installDeps + " --test\"")) << line.toStdString();
     }
   }
 }
@@ -118,7 +176,133 @@ TEST(TestScript, RunsTheDatabaseTestsOnBothEnginesAndSaysSo) {
     for (const QString& call : checkout.calls())
       if (call.startsWith("pg_cluster") || call.startsWith("ctest")) steps << call.section(' ', 0, 1);
     EXPECT_EQ(steps, (QStringList{"pg_cluster_start", "pg_cluster_report", "ctest " + QString(command.folder),
-                                  "pg_cluster_stop"}));
+                                  "ctest second-pass", "pg_cluster_stop"}));
+  }
+}
+
+// The tests run again with only the fonts of the packages install-deps names, from a folder
+// of that pass's own that is gone at the end. Root runs that pass as the account nobody,
+// who gets the folder, and lets others pass through the folders above the build that
+// they may not, for the run only; without that account root runs it itself.
+TEST(TestScript, TheSecondPassHasOnlyTheInstalledFontsAndAnOrdinaryAccount) {
+  const QString nobody = "setpriv --reuid=nobody --regid=65534 --clear-groups";
+  const struct {
+    const char* name;
+    const char* id;  // the stand-in's body
+    bool switches;   // to nobody
+    const char* account;
+  } cases[] = {
+      {"an ordinary user", "echo 1000", false, "as 1000"},
+      {"root", "case \"$*\" in '-u nobody' | '-g nobody') echo 65534 ;; -un) echo root ;; *) echo 0 ;; esac", true,
+       "as nobody"},
+      {"root without the account nobody", "case \"$*\" in *nobody) exit 1 ;; -un) echo root ;; *) echo 0 ;; esac",
+       false, "as root (there is no account nobody)"},
+  };
+  for (const TestCommand& command : kCommands) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(command.script + std::string(": ") + c.name);
+      Checkout checkout(command, true, true);
+      const QString bin = checkout.root.filePath("bin/");
+      harness::writeStandIn(bin + "id", c.id);
+      harness::writeStandIn(checkout.root.filePath("scripts/install-deps"),
+                            "exit 0\n# fonts-noto-cjk qt6-base-dev fonts-liberation");
+      // The packages' files; the machine has another font package besides.
+      harness::writeStandIn(bin + "dpkg",
+                            "[ \"$1\" = -L ] || exit 2; shift; status=0\nfor p; do case $p in\n"
+                            "fonts-noto-cjk) printf '%s\\n' /usr/share/fonts /usr/share/fonts/opentype/noto "
+                            "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc "
+                            "/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc /usr/share/doc/fonts-noto-cjk/copyright ;;\n"
+                            "fonts-liberation) printf '%s\\n' /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf ;;\n"
+                            "fonts-dejavu-core) printf '%s\\n' /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ;;\n"
+                            "*) echo \"dpkg-query: package '$p' is not installed\" >&2; status=1 ;;\nesac; done; exit $status");
+      const harness::ScriptRun r = checkout.run({{"LANG", "C.UTF-8"}});
+      EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+      EXPECT_TRUE(r.out.contains(QString("The tests again %1, with only the fonts scripts/install-deps installs:\n")
+                                     .arg(c.account)))
+          << r.out.toStdString();
+
+      const QStringList env = QString::fromUtf8(harness::readFile(checkout.root.filePath("second.env"))).split(' ');
+      ASSERT_GE(env.size(), 5) << env.join(' ').toStdString();
+      const QString base = env[0];
+      EXPECT_TRUE(base.startsWith(checkout.tmp.path() + "/trinkwell-second-pass.")) << base.toStdString();
+      EXPECT_EQ(env.mid(1).join(' '), "HOME=" + base + "/home TMPDIR=" + base + "/tmp PWD=" + base + " AS=" +
+                                          (c.switches ? "--reuid=nobody --regid=65534" : "who ran it") + "\n");
+      EXPECT_FALSE(QFileInfo::exists(base));
+      const QString build = QFileInfo(checkout.root.filePath(command.folder)).canonicalFilePath();
+      EXPECT_EQ(harness::readFile(checkout.root.filePath("second.cmake")), "subdirs([==[" + build.toUtf8() + "]==])\n");
+      const QByteArray fonts = harness::readFile(checkout.root.filePath("second-fonts.conf"));
+      QStringList dirs;
+      for (const QByteArray& line : fonts.split('\n'))
+        if (line.trimmed().startsWith("<dir>")) dirs << QString::fromUtf8(line.trimmed());
+      EXPECT_EQ(dirs, (QStringList{"<dir>/usr/share/fonts/opentype/noto</dir>",
+                                   "<dir>/usr/share/fonts/truetype/liberation</dir>"}))
+          << fonts.toStdString();
+      EXPECT_TRUE(fonts.contains("<cachedir>" + base.toUtf8() + "/font-cache</cachedir>")) << fonts.toStdString();
+
+      const QStringList calls = checkout.calls();
+      const qsizetype second = calls.indexOf(calls.filter("ctest second-pass").value(0));
+      ASSERT_GE(second, 0) << calls.join('\n').toStdString();
+      EXPECT_EQ(calls.filter("setpriv"), c.switches ? (QStringList{nobody, nobody}) : QStringList())
+          << calls.join('\n').toStdString();
+      EXPECT_EQ(calls.filter("chown"), c.switches ? QStringList{"chown -R nobody: " + base} : QStringList());
+      // The folders above the build and the pass's folder that others may not pass
+      // through, opened before the pass and closed again after it.
+      QStringList closed;
+      for (const QString& below : {build, base})
+        for (QFileInfo dir(QFileInfo(below).absolutePath()); !dir.isRoot(); dir = QFileInfo(dir.absolutePath()))
+          if (!(dir.permissions() & QFile::ExeOther)) closed << dir.filePath();
+      ASSERT_FALSE(closed.isEmpty()) << "the checkout lies in a temporary folder of its owner's only";
+      QStringList opened, closedAgain;
+      for (qsizetype i = 0; i < calls.size(); ++i) {
+        if (calls[i].startsWith("chmod o+x ")) {
+          EXPECT_LT(i, second) << calls[i].toStdString();
+          opened << calls[i].mid(10);
+        } else if (calls[i].startsWith("chmod o-x ")) {
+          EXPECT_GT(i, second) << calls[i].toStdString();
+          closedAgain << calls[i].mid(10);
+        }
+      }
+      for (QStringList* l : {&opened, &closedAgain}) {
+        l->sort();
+        l->removeDuplicates();
+      }
+      closed.sort();
+      closed.removeDuplicates();
+      EXPECT_EQ(opened, c.switches ? closed : QStringList());
+      EXPECT_EQ(closedAgain, c.switches ? closed : QStringList());
+    }
+  }
+}
+
+// One verdict on both passes: each runs whatever the other's outcome, and a failure of
+// either fails the run and is named.
+TEST(TestScript, BothPassesRunAndEitherFailsTheRunNamingIt) {
+  const QString first = "as 1000, with this machine's fonts", second =
+      "as 1000, with only the fonts scripts/install-deps installs";
+  for (const TestCommand& command : kCommands) {
+    const struct {
+      const char* name;
+      QString fails;  // the folders whose tests fail, a pattern
+      QStringList failed;
+    } cases[] = {
+        {"both pass", "", {}},
+        {"the first fails", command.folder, {first}},
+        {"the second fails", "second-pass", {second}},
+        {"both fail", "*", {first, second}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(command.script + std::string(": ") + c.name);
+      Checkout checkout(command, true, true);
+      checkout.extraEnv["CTEST_FAILS"] = c.fails;
+      const harness::ScriptRun r = checkout.run({{"LANG", "C.UTF-8"}});
+      EXPECT_EQ(r.exitCode, c.failed.isEmpty() ? 0 : 1) << r.err.toStdString();
+      EXPECT_EQ(checkout.calls().filter("ctest").size(), 2);
+      QStringList said;
+      for (const QString& pass : c.failed) said << "TESTS FAILED " + pass + ".";
+      EXPECT_EQ(r.err.split('\n').filter("TESTS FAILED"), said) << r.err.toStdString();
+      EXPECT_EQ(r.out.contains("\nAll tests passed, " + first + " and " + second + ".\n"), c.failed.isEmpty())
+          << r.out.toStdString();
+    }
   }
 }
 
@@ -143,7 +327,8 @@ TEST(TestScript, RunsTheTestsWithAUtf8CharacterType) {
       Checkout checkout(command, true, true);
       const harness::ScriptRun r = checkout.run(c.locale);
       EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-      EXPECT_EQ(checkout.calls().filter("ctest"), QStringList{"ctest " + QString(command.folder) + " " + c.seen});
+      EXPECT_EQ(checkout.calls().filter("ctest"),
+                (QStringList{"ctest " + QString(command.folder) + " " + c.seen, "ctest second-pass " + c.seen}));
     }
   }
 }

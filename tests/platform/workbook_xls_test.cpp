@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <time.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -26,6 +26,14 @@ std::string cell(const Workbook& wb, int r, int c) {
 bool writeBytes(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The work this process has done so far, in milliseconds of processor time: unlike the
+// time on the clock, it does not grow while other programs on a loaded machine run.
+qint64 workMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 QString fixture(const char* name) {
@@ -341,11 +349,10 @@ TEST(WorkbookXls, DamagedFilesAreRefusedQuickly) {
   for (const Case& c : cases) {
     const QString path = dir.path() + QStringLiteral("/damaged.xls");
     ASSERT_TRUE(writeBytes(path, c.file)) << c.name;
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 before = workMs();
     Workbook wb;
     const bool read = wb.open(path);
-    EXPECT_LT(timer.elapsed(), 2000) << c.name;
+    EXPECT_LT(workMs() - before, 2000) << c.name;
     if (QByteArrayView(c.name) == "strings claimed past the table") {
       // What is there is read; the count reserves nothing.
       ASSERT_TRUE(read);
@@ -369,11 +376,10 @@ TEST(WorkbookXls, DamagedFilesAreRefusedQuickly) {
   for (; at >= 0; at = same.indexOf(entry, at + 4)) qToLittleEndian<quint32>(first, same.data() + at + 4);
   const QString path = dir.path() + QStringLiteral("/same.xls");
   ASSERT_TRUE(writeBytes(path, same));
-  QElapsedTimer timer;
-  timer.start();
+  const qint64 before = workMs();
   Workbook wb;
   EXPECT_FALSE(wb.open(path));
-  EXPECT_LT(timer.elapsed(), 2000);
+  EXPECT_LT(workMs() - before, 2000);
 
 #if !defined(__SANITIZE_ADDRESS__)
   // The process's peak; under the address sanitizer its shadow and quarantine say nothing

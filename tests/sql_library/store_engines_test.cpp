@@ -254,7 +254,9 @@ TEST_P(ConcurrentSaves, ASaveThatMeetsALockFailsAfterTheTimeoutAndStoresNothing)
     QElapsedTimer clock;
     clock.start();
     const StatementOutcome blocked = insertStatement("select 1", "p");
-    EXPECT_LT(clock.elapsed(), 3000);
+    // After the connection's 300 ms, not the default timeout: a save that waited that long
+    // would take it at least, however fast the machine.
+    EXPECT_LT(clock.elapsed(), platform::kBusyTimeoutMs);
     EXPECT_FALSE(blocked.ok);
     EXPECT_FALSE(blocked.error.isEmpty());
   }

@@ -84,8 +84,10 @@ QString EngineDb::create(Engine engine, const QString& dsn) {
   static bool made = false;
   const QString database = pgDatabase();
   if (!made) {
+    // One of an earlier pass over the same server may bear the name: its process is gone.
     const Run r = psql(QStringLiteral("postgres"),
-                       {QStringLiteral("-c"), QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' LC_COLLATE 'C' "
+                       {QStringLiteral("-c"), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database),
+                        QStringLiteral("-c"), QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' LC_COLLATE 'C' "
                                                              "LC_CTYPE 'C' TEMPLATE template0")
                                                   .arg(database)});
     if (r.code != 0) return r.err;
