@@ -21,14 +21,15 @@ namespace {
 // The access ACL as the kernel keeps it; copied whole, as `cp -p` does through libacl.
 constexpr char kAccessAcl[] = "system.posix_acl_access";
 // A file written beside its target is named ".saveas-", eight random letters or digits,
-// "-", eight more that the target's name and the random ones give (beside()), then the
+// "-", eight more that the target's name and the random ones give (tieLetters), then the
 // target's extension: only a file of that name was made by a save of that target.
 constexpr char kBesidePrefix[] = ".saveas-";
 constexpr int kBesideLetters = 8;
 // A live save holds a write lock on one byte of its file far past any byte written: a
 // share on which locks are mandatory (SMB) refuses only I/O in the range locked, so the
-// writer, which opens the file again by its path, still writes it. A lock needs no
-// more than a descriptor open to read to test, as NFS asks of a read lock.
+// writer, which opens the file again by its path, still writes it. Another save tests
+// the mark with a read lock, which needs only a descriptor open to read (NFS gives an
+// exclusive lock only to a descriptor open for writing).
 constexpr off_t kLiveMark = off_t(1) << 62;
 
 // Refused unless the user belongs to the group (or is root): the new file then keeps the
