@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "harness.h"
+#include "two_rows.h"
 #include "platform/datawindow.h"
 #include "platform/dialogs.h"
 
@@ -31,13 +32,7 @@ const QString kText = QStringLiteral("文本文件 (*.txt)");
 const QString kCsv = QStringLiteral("CSV文件 (*.csv)");
 const QString kExcel = QStringLiteral("Excel文件 (*.xlsx)");
 
-std::unique_ptr<DataWindow> twoRows() {
-  auto dw = std::make_unique<DataWindow>();
-  dw->setDataObject("t", {{"n", ColumnType::Long, "N", 100},
-                          {"name", ColumnType::String, "Name", 200}});
-  dw->ImportString("1\ta\n2\tb\n");
-  return dw;
-}
+using harness::twoRows;
 
 // The format of a file written from twoRows(), by its bytes.
 QString formatOf(const QString& path) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "two_rows.h"
 #include "in_child.h"
 #include "platform/datawindow.h"
 #include "platform/workbook.h"
@@ -31,13 +32,7 @@ using harness::Call;
 
 namespace {
 
-std::unique_ptr<DataWindow> twoRows() {
-  auto dw = std::make_unique<DataWindow>();
-  dw->setDataObject("t", {{"n", ColumnType::Long, "N", 100},
-                          {"name", ColumnType::String, "Name", 200}});
-  dw->ImportString("1\ta\n2\tb\n");
-  return dw;
-}
+using harness::twoRows;
 
 // The workbook writer on its own, in either of the library's modes; `exact` writes a
 // number the library's 16 digits do not give back, so that the finished package is

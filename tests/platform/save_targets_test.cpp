@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "harness.h"
+#include "two_rows.h"
 #include "in_child.h"
 #include "platform/autostart.h"
 #include "platform/datawindow.h"
@@ -29,13 +30,7 @@ using harness::SaveWriter;
 
 namespace {
 
-std::unique_ptr<DataWindow> twoRows() {
-  auto dw = std::make_unique<DataWindow>();
-  dw->setDataObject("t", {{"n", ColumnType::Long, "N", 100},
-                          {"name", ColumnType::String, "Name", 200}});
-  dw->ImportString("1\ta\n2\tb\n");
-  return dw;
-}
+using harness::twoRows;
 
 // A number the writing library's 16 digits do not give back: the finished package is
 // rewritten with 17.
