@@ -310,7 +310,6 @@ bool endsInGb18030LikeCutUtf8(QByteArrayView bytes) {
   if (std::any_of(head.begin(), head.end(), [](char c) { return uchar(c) >= 0x80; })) return false;
   // Without state: a lead byte the end leaves alone is an error here, where decode()'s
   // decoder would keep it for bytes still to come.
-  // (The decoding happens when its result is made a text.)
   QStringDecoder gb("GB18030", QStringDecoder::Flag::Stateless);
   const QString tail = gb.decode(bytes.last(cut));
   return !gb.hasError() && !tail.isEmpty();
