@@ -10,12 +10,14 @@
 #include <quazip/quazipnewinfo.h>
 
 #include <QFile>
+#include <atomic>
 #include <cfloat>
 #include <charconv>
 #include <clocale>
 #include <cstdio>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,33 +77,41 @@ void* openOwnSymbolsFirst(const char* name, Api& x) {
 #endif
 }
 
+// The library as loaded once it was found. A load that could not open it (not installed,
+// or no descriptor to spare at that moment) is tried again by the next save, so that one
+// save short of descriptors does not fail every later one; a library that opened without
+// the calls it needs stays refused.
 const Api& api() {
-  static const Api a = [] {
-    Api x;
-    void* h = nullptr;
-    for (const char* name : {"libxlsxwriter.so.4", "libxlsxwriter.so.5", "libxlsxwriter.so"})
-      if ((h = openOwnSymbolsFirst(name, x))) break;
-    if (!h) return x;
-    auto get = [h](auto& fn, const char* sym) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, sym));
-      return fn != nullptr;
-    };
-    x.loaded = get(x.workbookNew, "workbook_new_opt") &&
-               get(x.addWorksheet, "workbook_add_worksheet") &&
-               get(x.addFormat, "workbook_add_format") &&
-               get(x.setNumFormat, "format_set_num_format") &&
-               get(x.writeString, "worksheet_write_string") &&
-               get(x.writeNumber, "worksheet_write_number") &&
-               get(x.writeBoolean, "worksheet_write_boolean") &&
-               get(x.writeDatetime, "worksheet_write_datetime") &&
-               get(x.writeFormulaNum, "worksheet_write_formula_num") &&
-               get(x.writeBlank, "worksheet_write_blank") &&
-               get(x.setColumn, "worksheet_set_column") &&
-               get(x.activate, "worksheet_activate") && get(x.close, "workbook_close");
-    get(x.freeWorkbook, "lxw_workbook_free");
-    return x;
-  }();
-  return a;
+  static std::atomic<const Api*> ready{nullptr};
+  static std::mutex loading;
+  static Api x;
+  static const Api none;
+  if (const Api* a = ready.load(std::memory_order_acquire)) return *a;
+  const std::lock_guard<std::mutex> lock(loading);
+  if (const Api* a = ready.load(std::memory_order_relaxed)) return *a;
+  void* h = nullptr;
+  for (const char* name : {"libxlsxwriter.so.4", "libxlsxwriter.so.5", "libxlsxwriter.so"})
+    if ((h = openOwnSymbolsFirst(name, x))) break;
+  if (!h) return none;
+  auto get = [h](auto& fn, const char* sym) {
+    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, sym));
+    return fn != nullptr;
+  };
+  x.loaded = get(x.workbookNew, "workbook_new_opt") &&
+             get(x.addWorksheet, "workbook_add_worksheet") &&
+             get(x.addFormat, "workbook_add_format") &&
+             get(x.setNumFormat, "format_set_num_format") &&
+             get(x.writeString, "worksheet_write_string") &&
+             get(x.writeNumber, "worksheet_write_number") &&
+             get(x.writeBoolean, "worksheet_write_boolean") &&
+             get(x.writeDatetime, "worksheet_write_datetime") &&
+             get(x.writeFormulaNum, "worksheet_write_formula_num") &&
+             get(x.writeBlank, "worksheet_write_blank") &&
+             get(x.setColumn, "worksheet_set_column") &&
+             get(x.activate, "worksheet_activate") && get(x.close, "workbook_close");
+  get(x.freeWorkbook, "lxw_workbook_free");
+  ready.store(&x, std::memory_order_release);
+  return x;
 }
 
 // The shortest digits that read back as `v`, into `buf`, and their length; 0 when the

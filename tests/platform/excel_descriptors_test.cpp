@@ -10,8 +10,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -174,4 +176,34 @@ TEST(ExcelDescriptors, ASaveOutOfDescriptorsFailsCleanlyOrLandsWhole) {
     }
   }
   ::munmap(report, sizeof(Report));
+}
+
+// The first Excel save of a process that has no descriptor to spare cannot load the
+// library; once descriptors are free again, the next save must land. Run in a process of
+// its own, in which nothing has loaded the library yet.
+TEST(ExcelDescriptors, ASaveAfterOneThatCouldNotLoadTheLibraryLands) {
+  if (qEnvironmentVariableIsSet("TRINKWELL_FIRST_EXCEL_SAVE")) {
+    const QString folder = qEnvironmentVariable("TRINKWELL_FIRST_EXCEL_SAVE");
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const rlimit tight{rlim_t(limitLeaving(0)), before.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const bool first = writeBook(folder + "/first.xlsx", false, false);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_FALSE(first) << "a save with no descriptor free landed";
+    EXPECT_TRUE(writeBook(folder + "/second.xlsx", false, false));
+    EXPECT_TRUE(holdsA(folder + "/second.xlsx"));
+    return;
+  }
+  QTemporaryDir dir;
+  QProcess self;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TRINKWELL_FIRST_EXCEL_SAVE", dir.path());
+  self.setProcessEnvironment(env);
+  self.setProcessChannelMode(QProcess::MergedChannels);
+  self.start(QCoreApplication::applicationFilePath(),
+             {"--gtest_filter=ExcelDescriptors.ASaveAfterOneThatCouldNotLoadTheLibraryLands"});
+  ASSERT_TRUE(self.waitForFinished(120000)) << "the process of its own did not end";
+  EXPECT_EQ(self.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(self.exitCode(), 0) << self.readAll().toStdString();
 }
