@@ -189,6 +189,10 @@ TEST(NameCheck, MatchesTheRowByRowFindOnRandomTables) {
   const std::vector<Opt> names{kNull, "", "a", "a ", "A", "b", "b'", "~", "张三", "x' or md <> 'z"};
   const std::vector<Opt> seconds{kNull, "", "1", "2"};
   auto pick = [&](const std::vector<Opt>& from) { return from[rng() % from.size()]; };
+  // A fast and a slow set of grids for each key kind, emptied for each table: building
+  // their widgets anew took most of the time of the test.
+  Grids grids[] = {Grids(CheckKeys::Name), Grids(CheckKeys::Name), Grids(CheckKeys::NameAndSecond),
+                   Grids(CheckKeys::NameAndSecond)};
   for (int t = 0; t < 3000; ++t) {
     const CheckKeys keys = t % 2 ? CheckKeys::NameAndSecond : CheckKeys::Name;
     const QStringList marks = keys == CheckKeys::Name ? QStringList{"不同", "相同", "隐"}
@@ -198,8 +202,10 @@ TEST(NameCheck, MatchesTheRowByRowFindOnRandomTables) {
       const int n = int(rng() % 9);
       for (int i = 0; i < n; ++i) l->push_back({pick(names), pick(seconds), marks[int(rng() % marks.size())]});
     }
-    Grids fast(keys), slow(keys);
+    Grids& fast = grids[2 * int(t % 2)];
+    Grids& slow = grids[2 * int(t % 2) + 1];
     for (Grids* g : {&fast, &slow}) {
+      for (DataWindow* dw : {&g->list1, &g->list2, &g->dup1, &g->dup2}) dw->Reset();
       g->fill(g->list1, l1);
       g->fill(g->list2, l2);
       g->fill(g->dup1, {{"old"}});

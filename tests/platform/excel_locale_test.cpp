@@ -32,17 +32,28 @@ std::string printedHalf() {
   return buf;
 }
 
-// Makes a German locale (decimal comma) in `dir` and switches the process's numbers to it
-// for the guard's life; the locale the process had comes back after.
-class CommaNumbers {
- public:
-  explicit CommaNumbers(const QString& dir) : before_(std::setlocale(LC_NUMERIC, nullptr)) {
+// A German locale (decimal comma), made once for the run in a folder of its own: localedef
+// takes seconds, more on a busy machine. Empty where it cannot be made.
+QString commaLocaleFolder() {
+  static QTemporaryDir dir;
+  static const bool made = [] {
     const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
-    if (localedef.isEmpty()) return;
+    if (localedef.isEmpty() || !dir.isValid()) return false;
     QProcess p;
     p.start(localedef, {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
-                        QStringLiteral("UTF-8"), dir + QStringLiteral("/de_DE.UTF-8")});
-    if (!p.waitForFinished(60000)) return;
+                        QStringLiteral("UTF-8"), dir.path() + QStringLiteral("/de_DE.UTF-8")});
+    return p.waitForFinished(60000);
+  }();
+  return made ? dir.path() : QString();
+}
+
+// Switches the process's numbers to that locale for the guard's life; the locale the process
+// had comes back after.
+class CommaNumbers {
+ public:
+  CommaNumbers() : before_(std::setlocale(LC_NUMERIC, nullptr)) {
+    const QString dir = commaLocaleFolder();
+    if (dir.isEmpty()) return;
     const QByteArray oldPath = qgetenv("LOCPATH");
     qputenv("LOCPATH", QFile::encodeName(dir));
     active_ = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
@@ -99,7 +110,7 @@ TEST(ExcelLocale, NumbersDatesAndWidthsAreWrittenWithADecimalPoint) {
   dw.InsertRow(0);
   dw.SetItem(2, "n", 1.25);
   {
-    CommaNumbers comma(dir.path());
+    CommaNumbers comma;
     SKIP_WITHOUT_A_DECIMAL_COMMA(comma);
     const locale_t before = ::uselocale(locale_t(nullptr));
     ASSERT_EQ(dw.SaveAs(path, SaveAsType::Excel, true), 1);
@@ -126,7 +137,7 @@ TEST(ExcelLocale, NumbersDatesAndWidthsAreWrittenWithADecimalPoint) {
 TEST(ExcelLocale, EachThreadHasItsLocaleBackAfterEveryCall) {
   QTemporaryDir dir;
   const QString path = dir.path() + "/threads.xlsx";
-  CommaNumbers comma(dir.path());
+  CommaNumbers comma;
   SKIP_WITHOUT_A_DECIMAL_COMMA(comma);
   ASSERT_EQ(::uselocale(locale_t(nullptr)), LC_GLOBAL_LOCALE);
   // What each thread printed after each step, "<step>: <printed>", one line each.

@@ -183,57 +183,67 @@ TEST(InstallDeps, TheTestListBringsTheServerAndLeavesNoClusterRunning) {
 // first, and a character left out would pass unseen. The shell it is pasted into is bash,
 // sh or an interactive bash; root's own is bash or sh; `su` is a stand-in that runs its
 // -c command with root's shell.
-TEST(InstallDeps, TheSuLineRunsTheScriptWhereverTheCheckoutLies) {
-  const struct {
-    const char* name;
-    QString folder;  // of the checkout
-  } cases[] = {
-      {"a dollar", "a$b"},
-      {"a variable", "at $HOME"},
-      {"a command", "$(id)"},
-      {"a backtick", "`id`"},
-      {"a double quote", "a\"b"},
-      {"backslashes", "a\\\\b"},  // two: in double quotes they would become one
-      {"an exclamation mark", "a!b"},
-      {"a blank", "my tools"},
-      {"a single quote", "it's"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    QTemporaryDir base;
-    const QString scripts = base.filePath(c.folder + "/scripts");
-    ASSERT_TRUE(QDir().mkpath(scripts));
-    for (const char* s : {"install-deps", "root-command"})
-      ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/" + QString(s), scripts + "/" + s));
-    Stand stand(1000, "*", false);
-    stand.tool("id", "if [ -n \"$AS_ROOT\" ]; then echo 0; else echo 1000; fi");
-    QFile::link(QStandardPaths::findExecutable("bash"), stand.bin.filePath("bash"));  // the script's own
-    stand.tool("su", "[ \"$1 $2 $#\" = '- -c 3' ] || exit 9\nAS_ROOT=1 exec \"$ROOT_SHELL\" -c \"$3\"");
-    QTemporaryDir clusters;
-    QProcessEnvironment env;
-    env.insert("PATH", stand.bin.path());
-    env.insert("HOME", harness::home());
-    env.insert("PG_CLUSTER_CONF_ROOT", clusters.path());
-    const harness::ScriptRun told = harness::runScript("/bin/bash", {scripts + "/install-deps", "--test"}, env);
-    ASSERT_EQ(told.exitCode, 1) << told.err.toStdString();
-    const QString start = "run this script as root (", end = ") to install the missing packages: ";
-    const qsizetype from = told.err.indexOf(start) + start.size(), to = told.err.lastIndexOf(end);
-    ASSERT_TRUE(from >= start.size() && to > from) << told.err.toStdString();
-    const QString line = told.err.mid(from, to - from);
-    EXPECT_TRUE(line.startsWith("su - -c ")) << line.toStdString();
-    // Pasted, the line runs the script there, which now only tells how it was run.
-    harness::writeStandIn(scripts + "/install-deps", "echo \"$# $1 ${AS_ROOT:+as root}\" >> '" + stand.log + "'");
-    for (const QString& pasteInto : harness::pasteShells()) {
-      for (const char* rootShell : {"bash", "sh"}) {
-        SCOPED_TRACE(pasteInto.toStdString() + ", root's shell " + rootShell + ": " + line.toStdString());
-        QFile::remove(stand.log);
-        env.insert("ROOT_SHELL", QStandardPaths::findExecutable(rootShell));
-        const harness::ScriptRun r = harness::paste(pasteInto, line, env, base.path());
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_EQ(stand.calls(), QStringList{"1 --test as root"}) << r.err.toStdString();
-      }
+namespace {
+
+struct Checkout {
+  const char* name;
+  QString folder;
+};
+
+void suLineRunsTheScriptFrom(const Checkout& c) {
+  SCOPED_TRACE(c.name);
+  QTemporaryDir base;
+  const QString scripts = base.filePath(c.folder + "/scripts");
+  ASSERT_TRUE(QDir().mkpath(scripts));
+  for (const char* s : {"install-deps", "root-command"})
+    ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/" + QString(s), scripts + "/" + s));
+  Stand stand(1000, "*", false);
+  stand.tool("id", "if [ -n \"$AS_ROOT\" ]; then echo 0; else echo 1000; fi");
+  QFile::link(QStandardPaths::findExecutable("bash"), stand.bin.filePath("bash"));  // the script's own
+  stand.tool("su", "[ \"$1 $2 $#\" = '- -c 3' ] || exit 9\nAS_ROOT=1 exec \"$ROOT_SHELL\" -c \"$3\"");
+  QTemporaryDir clusters;
+  QProcessEnvironment env;
+  env.insert("PATH", stand.bin.path());
+  env.insert("HOME", harness::home());
+  env.insert("PG_CLUSTER_CONF_ROOT", clusters.path());
+  const harness::ScriptRun told = harness::runScript("/bin/bash", {scripts + "/install-deps", "--test"}, env);
+  ASSERT_EQ(told.exitCode, 1) << told.err.toStdString();
+  const QString start = "run this script as root (", end = ") to install the missing packages: ";
+  const qsizetype from = told.err.indexOf(start) + start.size(), to = told.err.lastIndexOf(end);
+  ASSERT_TRUE(from >= start.size() && to > from) << told.err.toStdString();
+  const QString line = told.err.mid(from, to - from);
+  EXPECT_TRUE(line.startsWith("su - -c ")) << line.toStdString();
+  // Pasted, the line runs the script there, which now only tells how it was run.
+  harness::writeStandIn(scripts + "/install-deps", "echo \"$# $1 ${AS_ROOT:+as root}\" >> '" + stand.log + "'");
+  for (const QString& pasteInto : harness::pasteShells()) {
+    for (const char* rootShell : {"bash", "sh"}) {
+      SCOPED_TRACE(pasteInto.toStdString() + ", root's shell " + rootShell + ": " + line.toStdString());
+      QFile::remove(stand.log);
+      env.insert("ROOT_SHELL", QStandardPaths::findExecutable(rootShell));
+      const harness::ScriptRun r = harness::paste(pasteInto, line, env, base.path());
+      EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+      EXPECT_EQ(stand.calls(), QStringList{"1 --test as root"}) << r.err.toStdString();
     }
   }
+}
+
+}  // namespace
+
+// Each checkout runs a shell some sixty times, so the checkouts come in two tests that the
+// test run takes side by side: the characters a shell expands, history's "!" among them...
+TEST(InstallDeps, TheSuLineRunsTheScriptWhereverTheCheckoutLies) {
+  for (const Checkout& c : {Checkout{"a dollar", "a$b"}, Checkout{"a variable", "at $HOME"},
+                            Checkout{"a command", "$(id)"}, Checkout{"a backtick", "`id`"},
+                            Checkout{"an exclamation mark", "a!b"}})
+    suLineRunsTheScriptFrom(c);
+}
+
+// ...and those that end a word or a quote.
+TEST(InstallDeps, TheSuLineRunsTheScriptFromAPathThatBreaksWordsOrQuotes) {
+  for (const Checkout& c : {Checkout{"a double quote", "a\"b"},
+                            Checkout{"backslashes", "a\\\\b"},  // two: in double quotes they would become one
+                            Checkout{"a blank", "my tools"}, Checkout{"a single quote", "it's"}})
+    suLineRunsTheScriptFrom(c);
   // A plain path keeps the line as the README shows it.
   Stand stand(1000, "*", false);
   QProcessEnvironment env;
