@@ -13,6 +13,7 @@
 #include "platform/datawindow_model.h"
 #include "platform/datawindow_view.h"
 #include "platform/layout.h"
+#include "platform/save_target.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -282,7 +283,7 @@ int saveChosen(const GridData& grid, const QString& path, SaveAsType type, bool 
   if (!refusal.isEmpty())
     Services::dialogs().MessageBox(QStringLiteral("保存失败"), QStringLiteral("出错信息:") + refusal);
   else
-    Services::dialogs().MessageBox(QStringLiteral("错误"), QStringLiteral("保存失败：") + path,
+    Services::dialogs().MessageBox(QStringLiteral("错误"), saveFailedText(path),
                                    Icon::StopSign);
   return -1;
 }

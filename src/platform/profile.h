@@ -11,8 +11,9 @@ namespace platform {
 class IniDocument {
  public:
   // Loads a file; a missing file is an empty document. Returns false when an existing
-  // file cannot be read.
-  bool load(const QString& path);
+  // file cannot be read. For a rewrite (`orKeptCopy`), a missing file that a failed save
+  // kept a copy of is read from that copy: what it holds stays in the rewrite.
+  bool load(const QString& path, bool orKeptCopy = false);
   void setText(const QString& text);
   QString text() const;
 

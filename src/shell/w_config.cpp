@@ -82,7 +82,7 @@ void w_config::cb_1_clicked() {
 
   // Every write is checked: the window stays open with the user's values when one fails.
   auto failed = [&d](const QString& path) {
-    d.MessageBox(QStringLiteral("错误"), QStringLiteral("保存失败：") + path);
+    d.MessageBox(QStringLiteral("错误"), platform::saveFailedText(path));
   };
   const bool runOk = autostart ? platform::setAutostart(kRunName, getprg9())
                                : platform::removeAutostart(kRunName);
