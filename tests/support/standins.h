@@ -50,9 +50,11 @@ enum class Share {
   // lock's own: a writer's stdio calls cannot be reached one by one.
   Smb,
   // An NFS mount: flock is a byte-range lock, and an exclusive one needs a descriptor
-  // open for writing (EBADF otherwise). The save's own mark is a byte-range lock taken
-  // through a descriptor open for writing and tested through one open to read: this
-  // guards that no save comes to take its marks with flock.
+  // open for writing (EBADF otherwise). A save there takes the same path as on Named: its
+  // mark is a byte-range lock, held through a descriptor open for writing and tested with
+  // a read lock. What this still guards: the settings' lock file (WriteLock), whose flock
+  // through a file it could open only to read fails so and must not pass for unlocked,
+  // and any save that came to mark or test its file with flock.
   Nfs,
   // A GVfs share over SMB: its client replaces a file by deleting it and then renaming
   // onto its name; the connection drops between the two for the first `droppedRenames`
