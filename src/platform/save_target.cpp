@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -486,7 +487,7 @@ QString keptCopyOf(const QString& path) {
   const QByteArray first = keptName(name, 1);
   const QByteArray stem = first.chopped(suffix.size() + 1);  // "list (新内容"
   const QByteArray end = ')' + suffix;
-  std::vector<QByteArray> found;
+  std::vector<std::pair<QByteArray, int>> found;  // each with its number: 1, 2...; 0 hidden
   if (DIR* dir = ::opendir(folder.constData())) {
     while (const dirent* entry = ::readdir(dir)) {
       const QByteArray n(entry->d_name);
@@ -495,7 +496,7 @@ QString keptCopyOf(const QString& path) {
       const QByteArray count = number.mid(1);
       const bool counted = number.startsWith(' ') && !count.isEmpty() && !count.startsWith('0') &&
                            std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; });
-      if (number.isEmpty() || counted) found.push_back(folder + '/' + n);
+      if (number.isEmpty() || counted) found.push_back({folder + '/' + n, counted ? count.toInt() : 1});
     }
     ::closedir(dir);
   }
@@ -503,17 +504,18 @@ QString keptCopyOf(const QString& path) {
     KeptFiles& k = keptFiles();
     const std::lock_guard guard(k.lock);
     const auto [from, until] = k.hiddenOf.equal_range(folder + '/' + name);
-    for (auto it = from; it != until; ++it) found.push_back(it->second);
+    for (auto it = from; it != until; ++it) found.push_back({it->second, 0});
   }
+  // The newest by its time; of two kept within the clock's one tick, the later numbered.
   QByteArray newest;
-  struct timespec when{};
-  for (const QByteArray& f : found) {
+  std::tuple<time_t, long, int> when{};
+  for (const auto& [f, number] : found) {
     struct stat st;
     if (::lstat(f.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (newest.isEmpty() || st.st_mtim.tv_sec > when.tv_sec ||
-        (st.st_mtim.tv_sec == when.tv_sec && st.st_mtim.tv_nsec > when.tv_nsec)) {
+    const std::tuple<time_t, long, int> its{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, number};
+    if (newest.isEmpty() || its > when) {
       newest = f;
-      when = st.st_mtim;
+      when = its;
     }
   }
   return QFile::decodeName(newest);

@@ -54,7 +54,8 @@ enum class SaveBits {
 // Where the rename fails and the old file is not known to stand (a share that replaces in
 // two steps and lost its connection between them), the written file stays, the only copy
 // of the content, under a visible name of its own beside the target ("list (新内容).txt")
-// that the program never removes.
+// that the program never removes. A share that renames or removes no open file (EBUSY)
+// gets the rename or the removal again once the written file is closed.
 class FileBeside {
  public:
   explicit FileBeside(const QString& target, SaveBits bits = SaveBits::Kept);
@@ -88,7 +89,7 @@ class FileBeside {
   void keep();
 
   int folder_ = -1;   // the folder of the file replaced
-  int fd_ = -1;       // the file written, locked while this lives
+  int fd_ = -1;       // the file written, marked while this lives (see save_target.cpp)
   QByteArray at_;     // the replaced file's path, links followed
   QByteArray name_;   // the replaced file's name in the folder
   QByteArray suffix_; // the extension the written file's name ends in

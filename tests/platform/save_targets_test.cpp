@@ -262,6 +262,33 @@ TEST(SaveTargets, ATargetGoneAtTheLookAtItsWriteBitsIsANewFile) {
   });
 }
 
+// Each failed save keeps its own copy under a name of its own, never over an earlier one;
+// the newest is the one to go on from.
+TEST(SaveTargets, EachKeptCopyHasANameOfItsOwn) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("list.txt");
+  const QStringList kept = {dir.filePath("list (新内容).txt"), dir.filePath("list (新内容 2).txt")};
+  for (const QByteArray content : {"first", "second"}) {
+    harness::writeFile(path, "old");
+    SaveFile save(path);
+    ASSERT_TRUE(save.write(content));
+    {
+      const harness::OnShare share(harness::Share::CachedLook);
+      EXPECT_FALSE(save.commit());
+    }
+    EXPECT_EQ(save.keptPath(), kept[content == "first" ? 0 : 1]);
+    EXPECT_EQ(keptCopyOf(path), save.keptPath());
+  }
+  EXPECT_EQ(harness::readFile(kept[0]), "first");
+  EXPECT_EQ(harness::readFile(kept[1]), "second");
+  QStringList left = harness::entriesOf(dir.path());
+  EXPECT_EQ(left.size(), 2) << left.join(' ').toStdString();
+  harness::writeFile(path, "old");
+  EXPECT_TRUE(writeTextFile(path, QStringLiteral("new")));
+  EXPECT_EQ(harness::readFile(kept[0]), "first");
+  EXPECT_EQ(harness::readFile(kept[1]), "second");
+}
+
 // The settings, the data sources and the drive record change a few keys of a file and
 // write it back. While the file is missing after a save that kept its only copy, the
 // write starts from that copy: every key it holds stays, and the copy stays too.
