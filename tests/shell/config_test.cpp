@@ -276,7 +276,7 @@ TEST_F(ConfigTest, ASettingsWriteWhoseContentWasKeptSaysWhere) {
   w_config w;
   w.onOpen();
   w.show();
-  w.rb_2->setChecked(true);
+  w.sle_1->setText("kept");
   {
     const harness::OnShare share(harness::Share::CachedLook);
     w.cb_1_clicked();
@@ -284,6 +284,6 @@ TEST_F(ConfigTest, ASettingsWriteWhoseContentWasKeptSaysWhere) {
   const QString kept = path("tavo (新内容).ini");
   EXPECT_EQ(harness::dialogs().boxes(),
             QStringList{"错误|保存失败：" + path("tavo.ini") + "\n新内容已保存在：" + kept});
-  EXPECT_EQ(platform::ProfileString(kept, "other", "dlms", "<none>"), "1");
+  EXPECT_EQ(platform::ProfileString(kept, "ODBC", "DSN_Name", "<none>"), "kept");
   EXPECT_TRUE(w.isVisible());
 }
