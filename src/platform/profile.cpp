@@ -177,7 +177,8 @@ int ProfileInt(const QString& file, const QString& section, const QString& key, 
 }
 
 bool SetProfileString(const QString& file, const QString& section, const QString& key,
-                      const QString& value) {
+                      const QString& value, QString* kept) {
+  if (kept) kept->clear();
   if (!writableOnOneLine(section, key, value)) return false;
   const WriteLock lock(file);
   if (!lock.acquired()) return false;
@@ -191,7 +192,9 @@ bool SetProfileString(const QString& file, const QString& section, const QString
   doc.setValue(section, key, value);
 
   SaveFile out(file, SaveBits::OwnerOnly);
-  return out.write(doc.text().toUtf8()) && out.commit();
+  const bool saved = out.write(doc.text().toUtf8()) && out.commit();
+  if (kept) *kept = out.keptPath();
+  return saved;
 }
 
 }  // namespace platform

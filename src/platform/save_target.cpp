@@ -12,9 +12,6 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <mutex>
-#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -147,27 +144,6 @@ bool stillNames(int folder, const char* name, int fd) {
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// What this program's saves kept: the last save of each target (by its absolute path)
-// names its kept file for the box that tells of the failure, and a file kept under its
-// hidden name is passed over by every sweep and found by keptCopyOf.
-struct KeptFiles {
-  std::mutex lock;
-  std::map<QByteArray, QString> lastOf;
-  std::multimap<QByteArray, QByteArray> hiddenOf;
-  std::set<std::pair<dev_t, ino_t>> hidden;
-};
-
-KeptFiles& keptFiles() {
-  static KeptFiles kept;
-  return kept;
-}
-
-bool keptHidden(const struct stat& st) {
-  KeptFiles& k = keptFiles();
-  const std::lock_guard guard(k.lock);
-  return k.hidden.count({st.st_dev, st.st_ino}) != 0;
-}
-
 // Removes what saves of the file `target` left in the folder when they were ended before
 // their rename: files of the user's own under such a name that no live save marks. A live
 // save marks its file from before it has a name until the rename. Nothing goes while the
@@ -187,7 +163,7 @@ void removeLeftovers(int folder, const QByteArray& target, const QByteArray& suf
     if (target == entry->d_name || !isBesideName(entry->d_name, target, suffix)) continue;
     const int fd = openRegularAt(folder, entry->d_name, O_RDONLY | O_NOFOLLOW);
     if (fd < 0) continue;
-    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && !keptHidden(st) && noLiveMark(fd) &&
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && noLiveMark(fd) &&
         stillNames(folder, entry->d_name, fd))
       ::unlinkat(folder, entry->d_name, 0);
     ::close(fd);
@@ -246,11 +222,10 @@ QByteArray suffixOf(const QByteArray& name) {
 }
 
 // The name the `n`th kept copy of `name` gets: "list (新内容).txt", "list (新内容 2).txt"...
-// It shows in every file manager (no leading dot) and no sweep takes it.
+// No sweep takes it, and it shows wherever the target itself shows.
 QByteArray keptName(const QByteArray& name, int n) {
   const QByteArray suffix = suffixOf(name);
-  QByteArray stem = name.chopped(suffix.size());
-  while (stem.startsWith('.')) stem.remove(0, 1);
+  const QByteArray stem = name.chopped(suffix.size());
   return stem + " (新内容" + (n > 1 ? ' ' + QByteArray::number(n) : QByteArray()) +
          ')' + suffix;
 }
@@ -289,12 +264,6 @@ FileBeside::FileBeside(const QString& target, SaveBits bits) : bits_(bits) {
   const std::optional<QByteArray> to = saveTarget(QFile::encodeName(target));
   if (!to || to->isEmpty() || to->endsWith('/')) return;
   at_ = *to;
-  {
-    // A new save of the target: what an earlier one kept is no longer this save's news.
-    KeptFiles& k = keptFiles();
-    const std::lock_guard guard(k.lock);
-    if (!k.lastOf.empty()) k.lastOf.erase(absolute(at_));
-  }
   const auto [folder, name] = splitPath(at_);
   name_ = name;
   // The folder is held open and named through it, so the path the writer gets is plain
@@ -452,31 +421,38 @@ FileBeside::Old FileBeside::oldAfterFailedRename(bool replaced, const struct sta
 }
 
 // The written file stays where the user finds it: under a name of its own beside the
-// target, which never replaces a file; where even that rename fails, under its hidden
-// name, which this program's sweeps then pass over.
+// target, which no sweep takes and which never replaces a file. A share that renames
+// without that promise (GVfs: no RENAME_NOREPLACE, no hard links) gets a plain rename to a
+// name no look finds taken. Where even that fails (the connection lost), the file stays
+// under its hidden name, which is then what the user is told.
 void FileBeside::keep() {
   const QByteArray folder = absolute(splitPath(at_).first);
-  const QByteArray from = fdPath(folder_) + '/' + temp_;
+  kept_ = QFile::decodeName(folder + '/' + temp_);
+  path_.clear();
   for (int n = 1; n <= 100; ++n) {
     const QByteArray name = keptName(name_, n);
-    const QByteArray to = fdPath(folder_) + '/' + name;
-    if (renameNoReplace(from, to) || (errno == EBUSY && fd_ >= 0 && (closeWritten(), renameNoReplace(from, to)))) {
+    bool moved = renameNoReplaceAt(folder_, temp_, folder_, name);
+    if (!moved && errno == EBUSY && fd_ >= 0) {
+      closeWritten();
+      moved = renameNoReplaceAt(folder_, temp_, folder_, name);
+    }
+    if (!moved && errno != EEXIST) {
+      struct stat taken;
+      if (::fstatat(folder_, name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
+      if (errno != ENOENT) return;
+      moved = ::renameat(folder_, temp_.constData(), folder_, name.constData()) == 0;
+      if (!moved && errno == EBUSY && fd_ >= 0) {
+        closeWritten();
+        moved = ::renameat(folder_, temp_.constData(), folder_, name.constData()) == 0;
+      }
+      if (!moved) return;
+    }
+    if (moved) {
       kept_ = QFile::decodeName(folder + '/' + name);
       temp_.clear();
-      break;
+      return;
     }
-    if (errno != EEXIST) break;
   }
-  KeptFiles& k = keptFiles();
-  const std::lock_guard guard(k.lock);
-  if (kept_.isEmpty()) {
-    kept_ = QFile::decodeName(folder + '/' + temp_);
-    struct stat st;
-    if (::fstatat(folder_, temp_.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) k.hidden.insert({st.st_dev, st.st_ino});
-    k.hiddenOf.emplace(absolute(at_), folder + '/' + temp_);
-  }
-  k.lastOf[absolute(at_)] = kept_;
-  path_.clear();
 }
 
 QString keptCopyOf(const QString& path) {
@@ -487,7 +463,7 @@ QString keptCopyOf(const QString& path) {
   const QByteArray first = keptName(name, 1);
   const QByteArray stem = first.chopped(suffix.size() + 1);  // "list (新内容"
   const QByteArray end = ')' + suffix;
-  std::vector<std::pair<QByteArray, int>> found;  // each with its number: 1, 2...; 0 hidden
+  std::vector<std::pair<QByteArray, int>> found;  // each with its number: 1, 2...
   if (DIR* dir = ::opendir(folder.constData())) {
     while (const dirent* entry = ::readdir(dir)) {
       const QByteArray n(entry->d_name);
@@ -499,12 +475,6 @@ QString keptCopyOf(const QString& path) {
       if (number.isEmpty() || counted) found.push_back({folder + '/' + n, counted ? count.toInt() : 1});
     }
     ::closedir(dir);
-  }
-  {
-    KeptFiles& k = keptFiles();
-    const std::lock_guard guard(k.lock);
-    const auto [from, until] = k.hiddenOf.equal_range(folder + '/' + name);
-    for (auto it = from; it != until; ++it) found.push_back({it->second, 0});
   }
   // The newest by its time; of two kept within the clock's one tick, the later numbered.
   QByteArray newest;
@@ -531,17 +501,9 @@ bool openOrKeptCopy(const QByteArray& path, QFile& file) {
   return openRegularFile(QFile::encodeName(kept), file);
 }
 
-QString saveFailedText(const QString& path) {
+QString saveFailedText(const QString& path, const QString& kept) {
   QString text = QStringLiteral("保存失败：") + path;
-  const std::optional<QByteArray> to = saveTarget(QFile::encodeName(path));
-  if (!to) return text;
-  KeptFiles& k = keptFiles();
-  const std::lock_guard guard(k.lock);
-  // Told once: a later failure of a save that never got as far is not this one's.
-  const auto it = k.lastOf.find(absolute(*to));
-  if (it == k.lastOf.end()) return text;
-  text += QStringLiteral("\n新内容已保存在：") + it->second;
-  k.lastOf.erase(it);
+  if (!kept.isEmpty()) text += QStringLiteral("\n新内容已保存在：") + kept;
   return text;
 }
 

@@ -154,9 +154,8 @@ QString keptCopyOf(const QString& path);
 // there the newest copy a failed save of it kept.
 bool openOrKeptCopy(const QByteArray& path, QFile& file);
 
-// What a failed save of `path` tells the user: "保存失败：" + path, and where the last save
-// of that file in this program kept the new content, a second line naming that file (told
-// once: the next failure of a save that never got as far is not this one).
-QString saveFailedText(const QString& path);
+// What a failed save of `path` tells the user: "保存失败：" + path, and where the save kept
+// the new content (`kept`, its keptPath()), a second line naming that file.
+QString saveFailedText(const QString& path, const QString& kept);
 
 }  // namespace platform

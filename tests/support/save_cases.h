@@ -607,7 +607,6 @@ inline void expectSavesKeepTheOnlyCopy(const std::vector<SaveWriter>& writers) {
       EXPECT_TRUE(beside.first().contains(QStringLiteral("(新内容)"))) << kept.toStdString();
       EXPECT_TRUE(w.wrote(kept)) << "the kept file holds what was saved";
       EXPECT_EQ(platform::keptCopyOf(path), kept);
-      EXPECT_EQ(platform::saveFailedText(path), QStringLiteral("保存失败：") + path + QStringLiteral("\n新内容已保存在：") + kept);
       {
         const FileSizeLimit limit(1);
         EXPECT_FALSE(w.save(path)) << "a save that fails while the file is missing";

@@ -257,8 +257,13 @@ int renameat(int olddir, const char* oldpath, int newdir, const char* newpath) {
     struct stat st;
     const bool over = ::fstatat(newdir, newpath, &st, AT_SYMLINK_NOFOLLOW) == 0;
     const int left = harness::droppedRenames.load();
-    if (left < 0 || (over && left > 0)) {
+    harness::Ghost at{0, 0, {}, {}};
+    const bool placed = harness::placeOf(newdir, newpath, &at.dev, &at.ino, &at.name);
+    const std::lock_guard guard(harness::ghostLock);
+    if ((over && left != 0) || (placed && left < 0 && harness::ghostAt(newdir, newpath))) {
       if (left > 0) harness::droppedRenames = left - 1;
+      // With the connection lost for good, the name the share removed stays out of reach.
+      if (over && left < 0 && placed) harness::ghosts.push_back(at);
       if (over) (void)::unlinkat(newdir, newpath, 0);
       errno = EIO;
       return -1;
@@ -267,6 +272,22 @@ int renameat(int olddir, const char* oldpath, int newdir, const char* newpath) {
   return int(::syscall(SYS_renameat2, olddir, oldpath, newdir, newpath, 0));
 }
 int rename(const char* oldpath, const char* newpath) { return renameat(AT_FDCWD, oldpath, AT_FDCWD, newpath); }
+// GVfs's FUSE client renames with no flags and makes no hard links.
+int renameat2(int olddir, const char* oldpath, int newdir, const char* newpath, unsigned flags) {
+  if (flags == 0) return renameat(olddir, oldpath, newdir, newpath);
+  if (harness::on(harness::Share::TwoStepRename)) {
+    errno = EINVAL;
+    return -1;
+  }
+  return int(::syscall(SYS_renameat2, olddir, oldpath, newdir, newpath, flags));
+}
+int linkat(int olddir, const char* oldpath, int newdir, const char* newpath, int flags) {
+  if (harness::on(harness::Share::TwoStepRename)) {
+    errno = EPERM;
+    return -1;
+  }
+  return int(::syscall(SYS_linkat, olddir, oldpath, newdir, newpath, flags));
+}
 int unlinkat(int dir, const char* path, int flags) {
   if (harness::on(harness::Share::BusyOpen) && !(flags & AT_REMOVEDIR) && harness::openHere(dir, path)) {
     errno = EBUSY;

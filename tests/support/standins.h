@@ -59,7 +59,9 @@ enum class Share {
   // A GVfs share over SMB: its client replaces a file by deleting it and then renaming
   // onto its name; the connection drops between the two for the first `droppedRenames`
   // renames onto an existing file, which fail with EIO once the file is deleted. With -1
-  // the connection stays lost: every rename fails so.
+  // every such rename fails so, and so does every later rename onto a name it removed; a
+  // rename to another free name still lands. The client knows no RENAME_NOREPLACE (EINVAL)
+  // and makes no hard links (EPERM).
   TwoStepRename,
   // A share whose client answers a look at a name from its cache: a rename onto an
   // existing file removes that file and then fails with EEXIST (the connection lost in
