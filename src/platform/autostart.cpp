@@ -48,14 +48,17 @@ QString desktopExecQuote(const QString& program) {
   return value;
 }
 
-bool setAutostart(const QString& name, const QString& program) {
+bool setAutostart(const QString& name, const QString& program, QString* kept) {
+  if (kept) kept->clear();
   const QString path = autostartEntryPath(name);
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
   SaveFile f(path);
   const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Trinkwell\nExec=") +
                        desktopExecQuote(program) +
                        QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
-  return f.write(text.toUtf8()) && f.commit();
+  const bool saved = f.write(text.toUtf8()) && f.commit();
+  if (kept) *kept = f.keptPath();
+  return saved;
 }
 
 bool removeAutostart(const QString& name) {

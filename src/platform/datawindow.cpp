@@ -13,6 +13,7 @@
 #include "platform/datawindow_model.h"
 #include "platform/datawindow_view.h"
 #include "platform/layout.h"
+#include "platform/save_target.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -277,12 +278,12 @@ QString withExtension(const QString& path, const SaveType& type) {
 // Writes the rows to a file the user chose in the save dialog, and says so when that
 // fails: the user waits for no answer from a caller. 1 written, -1 failed.
 int saveChosen(const GridData& grid, const QString& path, SaveAsType type, bool headings) {
-  QString refusal;
-  if (grid.writeFile(path, type, headings, &refusal)) return 1;
+  QString refusal, kept;
+  if (grid.writeFile(path, type, headings, &refusal, &kept)) return 1;
   if (!refusal.isEmpty())
     Services::dialogs().MessageBox(QStringLiteral("保存失败"), QStringLiteral("出错信息:") + refusal);
   else
-    Services::dialogs().MessageBox(QStringLiteral("错误"), QStringLiteral("保存失败：") + path,
+    Services::dialogs().MessageBox(QStringLiteral("错误"), saveFailedText(path, kept),
                                    Icon::StopSign);
   return -1;
 }

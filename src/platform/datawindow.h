@@ -214,7 +214,7 @@ class DataWindow : public QWidget, public Zoomable {
   // Asks for a file with the save dialog and writes the shown rows with a header line as
   // the type chosen there (Text, CSV or Excel; the extension typed when the dialog does not
   // tell), adding the type's extension to a name typed without one. 1 written, 0
-  // cancelled, -1 failed ("错误" / "保存失败：" + path shown; for a text that cannot be
+  // cancelled, -1 failed ("错误" / saveFailedText(path, kept) shown; for a text that cannot be
   // saved "保存失败" / "出错信息:文本含有不能保存的字符", as every other write says it).
   int SaveAs();
   // Writes the shown rows; an empty file name asks with the dialog, and a failure is then

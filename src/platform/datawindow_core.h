@@ -223,9 +223,10 @@ class GridData {
   // Writes the shown rows as Text (tab-separated, UTF-8), CSV or Excel; false on failure,
   // which leaves a file there before as it was. An Excel file cannot keep U+0000 (the
   // writer would cut the text there): a cell holding it refuses the save, and `refusal`
-  // gets "文本含有不能保存的字符".
+  // gets "文本含有不能保存的字符". `kept` names the file a failed save kept the rows in
+  // (SaveFile::keptPath).
   bool writeFile(const QString& file, SaveAsType type, bool headings,
-                 QString* refusal = nullptr) const;
+                 QString* refusal = nullptr, QString* kept = nullptr) const;
 
  private:
   // Tells the listener of a change to the whole order of rows for as long as it lives.
@@ -254,7 +255,7 @@ class GridData {
   qsizetype importFields(std::vector<std::vector<std::optional<QString>>>&& rows, bool replace,
                          bool strictNumbers);
   QString exportCsv(bool headings) const;
-  bool writeXlsx(const QString& file, bool headings, QString* refusal) const;
+  bool writeXlsx(const QString& file, bool headings, QString* refusal, QString* kept) const;
 
   std::vector<ColumnDef> defs_;
   std::vector<grid_detail::Column> cols_;

@@ -110,17 +110,17 @@ QString GridData::exportCsv(bool headings) const {
 }
 
 bool GridData::writeFile(const QString& file, SaveAsType type, bool headings,
-                         QString* refusal) const {
+                         QString* refusal, QString* kept) const {
   switch (type) {
-    case SaveAsType::Text: return writeTextFile(file, exportText(headings));
-    case SaveAsType::CSV: return writeTextFile(file, exportCsv(headings));
-    case SaveAsType::Excel: return writeXlsx(file, headings, refusal);
+    case SaveAsType::Text: return writeTextFile(file, exportText(headings), kept);
+    case SaveAsType::CSV: return writeTextFile(file, exportCsv(headings), kept);
+    case SaveAsType::Excel: return writeXlsx(file, headings, refusal, kept);
     case SaveAsType::Clipboard: break;
   }
   return false;
 }
 
-bool GridData::writeXlsx(const QString& file, bool headings, QString* refusal) const {
+bool GridData::writeXlsx(const QString& file, bool headings, QString* refusal, QString* kept) const {
   rows_.settle();
   const int ncol = columnCount();
   const auto& rows = rows_.view();
@@ -162,7 +162,9 @@ bool GridData::writeXlsx(const QString& file, bool headings, QString* refusal) c
     ++r;
   }
   if (xw.refusedText() && refusal) *refusal = QStringLiteral("文本含有不能保存的字符");
-  return xw.ok() && xw.close();
+  const bool saved = xw.ok() && xw.close();
+  if (kept) *kept = xw.keptPath();
+  return saved;
 }
 
 }  // namespace platform

@@ -110,18 +110,6 @@ bool fill(int in, int out, const struct stat& st, std::optional<FileId>* id) {
   return true;
 }
 
-// Puts `from` (in the folder `fromDir`) at `to` (in `toDir`) only when nothing stands
-// there yet.
-bool renameNoReplaceAt(int fromDir, const QByteArray& from, int toDir, const QByteArray& to) {
-  if (::renameat2(fromDir, from.constData(), toDir, to.constData(), RENAME_NOREPLACE) == 0)
-    return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // File systems without that rename: a hard link refuses an existing target as well.
-  if (::linkat(fromDir, from.constData(), toDir, to.constData(), 0) != 0) return false;
-  ::unlinkat(fromDir, from.constData(), 0);
-  return true;
-}
-
 bool isAscii(QStringView s) {
   for (QChar c : s)
     if (c.unicode() >= 0x80) return false;
@@ -204,6 +192,16 @@ std::optional<FileId> fileIdOf(const QByteArray& path) {
 bool sameFile(const QByteArray& a, const QByteArray& b) {
   const auto ia = fileIdOf(a);
   return ia && ia == fileIdOf(b);
+}
+
+bool renameNoReplaceAt(int fromDir, const QByteArray& from, int toDir, const QByteArray& to) {
+  if (::renameat2(fromDir, from.constData(), toDir, to.constData(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without that rename: a hard link refuses an existing target as well.
+  if (::linkat(fromDir, from.constData(), toDir, to.constData(), 0) != 0) return false;
+  ::unlinkat(fromDir, from.constData(), 0);
+  return true;
 }
 
 bool renameNoReplace(const QByteArray& from, const QByteArray& to) {

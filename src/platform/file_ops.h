@@ -37,6 +37,8 @@ bool sameFile(const QByteArray& a, const QByteArray& b);
 
 // Puts `from` at `to` only when nothing stands at `to` yet; never replaces.
 bool renameNoReplace(const QByteArray& from, const QByteArray& to);
+// The same for `from` in the folder `fromDir` and `to` in `toDir`.
+bool renameNoReplaceAt(int fromDir, const QByteArray& from, int toDir, const QByteArray& to);
 
 // Copies the regular file `src` (a link to one counts as one) to `dst`, keeping the
 // permission bits and times. The copy is written beside `dst` (as a file without a name

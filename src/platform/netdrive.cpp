@@ -110,7 +110,8 @@ struct Entry {
 std::vector<Entry> readRecord(const Roots& roots) {
   std::vector<Entry> out;
   QFile file;
-  if (!openRegularFile(roots.record, file)) return out;
+  // A record a failed save kept is the one to go on from while the record itself is missing.
+  if (!openOrKeptCopy(roots.record, file)) return out;
   for (const QByteArray& line : file.readAll().split('\n')) {
     const QList<QByteArray> parts = line.split(' ');
     if (parts.size() != 4) continue;

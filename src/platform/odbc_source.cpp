@@ -45,7 +45,7 @@ bool regodbc(const QString& dsn, const QString& databasePath) {
   if (!_odbcinst_UserINI(user, 0)) return false;
   const QString file = QFile::decodeName(user);
   IniDocument doc;
-  if (!doc.load(file)) return false;
+  if (!doc.load(file, true)) return false;
   if (doc.lines().isEmpty()) doc.setLineEnd(QStringLiteral("\n"));
   // Writing the section anew drops whatever an earlier registration left in it.
   doc.removeSection(dsn);

@@ -62,13 +62,14 @@ bool writableOnOneLine(const QString& section, const QString& key, const QString
 
 }  // namespace
 
-bool IniDocument::load(const QString& path) {
+bool IniDocument::load(const QString& path, bool orKeptCopy) {
   lines_.clear();
   // Only the open tells whether there is no file: asked before it, Qt's "exists" can say
   // no while another copy of the program renames its new file into place. Only a regular
   // file is a settings file.
   QFile f;
-  if (!openRegularFile(QFile::encodeName(path), f)) return errno == ENOENT || errno == ENOTDIR;
+  const QByteArray at = QFile::encodeName(path);
+  if (!(orKeptCopy ? openOrKeptCopy(at, f) : openRegularFile(at, f))) return errno == ENOENT || errno == ENOTDIR;
   setText(decodeText(f.readAll()));
   return f.error() == QFileDevice::NoError;
 }
@@ -176,7 +177,8 @@ int ProfileInt(const QString& file, const QString& section, const QString& key, 
 }
 
 bool SetProfileString(const QString& file, const QString& section, const QString& key,
-                      const QString& value) {
+                      const QString& value, QString* kept) {
+  if (kept) kept->clear();
   if (!writableOnOneLine(section, key, value)) return false;
   const WriteLock lock(file);
   if (!lock.acquired()) return false;
@@ -186,11 +188,13 @@ bool SetProfileString(const QString& file, const QString& section, const QString
     if (!(QFile::permissions(file) & QFileDevice::WriteOwner)) return false;
   }
   IniDocument doc;
-  if (!doc.load(file)) return false;
+  if (!doc.load(file, true)) return false;
   doc.setValue(section, key, value);
 
   SaveFile out(file, SaveBits::OwnerOnly);
-  return out.write(doc.text().toUtf8()) && out.commit();
+  const bool saved = out.write(doc.text().toUtf8()) && out.commit();
+  if (kept) *kept = out.keptPath();
+  return saved;
 }
 
 }  // namespace platform

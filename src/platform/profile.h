@@ -11,8 +11,9 @@ namespace platform {
 class IniDocument {
  public:
   // Loads a file; a missing file is an empty document. Returns false when an existing
-  // file cannot be read.
-  bool load(const QString& path);
+  // file cannot be read. For a rewrite (`orKeptCopy`), a missing file that a failed save
+  // kept a copy of is read from that copy: what it holds stays in the rewrite.
+  bool load(const QString& path, bool orKeptCopy = false);
   void setText(const QString& text);
   QString text() const;
 
@@ -49,8 +50,9 @@ int ProfileInt(const QString& file, const QString& section, const QString& key, 
 // nothing. The file is left for its owner alone (SaveBits::OwnerOnly). Two programs
 // writing one file at once keep each other's keys: the write holds the WriteLock of the
 // file from the read to the rename, and fails, changing nothing, when another process
-// keeps that lock for longer than kWriteLockLimitMs. Returns false on failure.
+// keeps that lock for longer than kWriteLockLimitMs. Returns false on failure; `kept` then
+// names the file the save kept the new content in, if it did (SaveFile::keptPath).
 bool SetProfileString(const QString& file, const QString& section, const QString& key,
-                      const QString& value);
+                      const QString& value, QString* kept = nullptr);
 
 }  // namespace platform

@@ -5,12 +5,16 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstring>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/file_ops.h"
 
@@ -25,6 +29,7 @@ constexpr char kAccessAcl[] = "system.posix_acl_access";
 // target's extension: only a file of that name was made by a save of that target.
 constexpr char kBesidePrefix[] = ".saveas-";
 constexpr int kBesideLetters = 8;
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 // A live save holds a write lock on one byte of its file far past any byte written: a
 // share on which locks are mandatory (SMB) refuses only I/O in the range locked, so the
 // writer, which opens the file again by its path, still writes it. Another save tests
@@ -86,7 +91,6 @@ QByteArray fdPath(int fd) { return QByteArrayLiteral("/proc/self/fd/") + QByteAr
 // The eight letters that tie `random` to the target named `target`: FNV-1a of both, in
 // base 36, the same in every copy of the program.
 QByteArray tieLetters(QByteArrayView random, const QByteArray& target) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   quint64 h = 14695981039346656037ull;
   for (const QByteArrayView part : {random, QByteArrayView("/"), QByteArrayView(target)})
     for (const char c : part) h = (h ^ quint8(c)) * 1099511628211ull;
@@ -99,7 +103,6 @@ QByteArray tieLetters(QByteArrayView random, const QByteArray& target) {
 }
 
 QByteArray besideName(const QByteArray& target, const QByteArray& suffix) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   QByteArray random(kBesideLetters, '\0');
   for (char& c : random) c = kLetters[QRandomGenerator::global()->bounded(36)];
   return kBesidePrefix + random + '-' + tieLetters(random, target) + suffix;
@@ -116,17 +119,23 @@ bool isBesideName(const char* name, const QByteArray& target, const QByteArray& 
   return tieLetters(random, target) == QByteArrayView(name + prefix + kBesideLetters + 1, kBesideLetters);
 }
 
-// Takes the mark of a live save on the file open at `fd`: a write lock where `write`, as
-// the save holds it, else a read lock, which any live save's lock refuses. False where
-// another holds one, or where the file system takes no lock.
-bool markLive(int fd, bool write) {
+bool lockMark(int fd, short type) {
   struct flock mark{};
-  mark.l_type = write ? F_WRLCK : F_RDLCK;
+  mark.l_type = type;
   mark.l_whence = SEEK_SET;
   mark.l_start = kLiveMark;
   mark.l_len = 1;
   return ::fcntl(fd, F_OFD_SETLK, &mark) == 0;
 }
+
+// Holds the mark of a live save on the file open at `fd`, as the save does until its
+// rename. False where another holds one, or where the file system takes no lock.
+bool holdLiveMark(int fd) { return lockMark(fd, F_WRLCK); }
+
+// Whether no live save marks the file open at `fd`: a read lock, which any live save's
+// lock refuses, and which needs only a descriptor open to read. False as well where the
+// file system takes no lock.
+bool noLiveMark(int fd) { return lockMark(fd, F_RDLCK); }
 
 // Whether `name` in the folder still names the file open at `fd`.
 bool stillNames(int folder, const char* name, int fd) {
@@ -154,7 +163,7 @@ void removeLeftovers(int folder, const QByteArray& target, const QByteArray& suf
     if (target == entry->d_name || !isBesideName(entry->d_name, target, suffix)) continue;
     const int fd = openRegularAt(folder, entry->d_name, O_RDONLY | O_NOFOLLOW);
     if (fd < 0) continue;
-    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && markLive(fd, false) &&
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && noLiveMark(fd) &&
         stillNames(folder, entry->d_name, fd))
       ::unlinkat(folder, entry->d_name, 0);
     ::close(fd);
@@ -165,6 +174,61 @@ void removeLeftovers(int folder, const QByteArray& target, const QByteArray& suf
 // The rename reaches the disk too where the file system syncs folders; one that does not
 // leaves the save as it stands.
 void syncFolder(int folder) { (void)::fsync(folder); }
+
+// Whether a rename in the folder is the disk's own single step, which leaves the old file
+// where it was when it fails, and a look at a name the disk's own answer: a local file
+// system. A network client may replace in two steps and answers a look from its cache.
+bool renamesInOneStep(int folder) {
+  struct statfs fs;
+  if (::fstatfs(folder, &fs) != 0) return false;
+  switch (quint32(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+    case 0x858458F6:  // ramfs
+    case 0xF2F52010:  // f2fs
+    case 0x3153464A:  // jfs
+    case 0x52654973:  // reiserfs
+    case 0xCA451A4E:  // bcachefs
+    case 0x2FC12FC1:  // zfs
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The folder part of the path `at` and the name in it.
+std::pair<QByteArray, QByteArray> splitPath(const QByteArray& at) {
+  const qsizetype slash = at.lastIndexOf('/');
+  return {slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : at.left(slash), at.mid(slash + 1)};
+}
+
+QByteArray absolute(const QByteArray& path) {
+  if (path.startsWith('/')) return path;
+  char here[PATH_MAX];
+  return ::getcwd(here, sizeof here) ? QByteArray(here) + '/' + path : path;
+}
+
+// The extension a file written beside `name` ends in: the writer may go by it. One of
+// plain letters and digits only, so that the name stays ASCII.
+QByteArray suffixOf(const QByteArray& name) {
+  const qsizetype dot = name.lastIndexOf('.');
+  const QByteArray suffix = dot > 0 ? name.mid(dot) : QByteArray();
+  const auto plain = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  return std::all_of(suffix.begin() + (suffix.isEmpty() ? 0 : 1), suffix.end(), plain) ? suffix : QByteArray();
+}
+
+// The name the `n`th kept copy of `name` gets: "list (新内容).txt", "list (新内容 2).txt"...
+// No sweep takes it, and it shows wherever the target itself shows.
+QByteArray keptName(const QByteArray& name, int n) {
+  const QByteArray suffix = suffixOf(name);
+  const QByteArray stem = name.chopped(suffix.size());
+  return stem + " (新内容" + (n > 1 ? ' ' + QByteArray::number(n) : QByteArray()) +
+         ')' + suffix;
+}
 
 }  // namespace
 
@@ -184,14 +248,24 @@ std::optional<QByteArray> saveTarget(const QByteArray& path) {
   return std::nullopt;
 }
 
+// What a FileBeside holds at each stage of a save:
+// - not made (links that loop, no regular file or one the user may not write at the
+//   target, a folder that takes no file): fd_ -1; temp_, path_ and kept_ empty.
+// - made: fd_ the written file, open and marked live; temp_ its hidden name, or empty
+//   while it has none (O_TMPFILE); path_ where the writer writes; kept_ empty.
+// - named for the rename (replace): temp_ set. On a share that renames or removes no
+//   open file, fd_ is closed (-1) for the next try, the mark going with it.
+// - in place: temp_ and path_ empty; kept_ empty.
+// - kept (the rename failed, the old file not seen to stand): kept_ the path the user
+//   finds it at; temp_ empty once it has its visible name, else the hidden name kept_
+//   ends in; path_ empty.
+// The destructor removes the file named temp_ unless it is kept, then closes fd_.
 FileBeside::FileBeside(const QString& target, SaveBits bits) : bits_(bits) {
   const std::optional<QByteArray> to = saveTarget(QFile::encodeName(target));
   if (!to || to->isEmpty() || to->endsWith('/')) return;
-  const qsizetype slash = to->lastIndexOf('/');
-  const QByteArray folder = slash < 0    ? QByteArray(".")
-                            : slash == 0 ? QByteArray("/")
-                                         : to->left(slash);
-  name_ = to->mid(slash + 1);
+  at_ = *to;
+  const auto [folder, name] = splitPath(at_);
+  name_ = name;
   // The folder is held open and named through it, so the path the writer gets is plain
   // ASCII whatever bytes the folder's name has, and the rename lands where the file was
   // made even if the folder is renamed meanwhile.
@@ -201,21 +275,18 @@ FileBeside::FileBeside(const QString& target, SaveBits bits) : bits_(bits) {
   if (folder_ < 0) folder_ = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folder_ < 0) return;
   struct stat old;
-  const bool replaces = ::fstatat(folder_, name_.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  bool replaces = ::fstatat(folder_, name_.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   // A folder, a device or a FIFO is nothing a save may put a file in place of (a link to
   // /dev/null would replace the system's /dev/null). Nor is a file the user may not write
   // (root may): the rename would replace it all the same, as a shell's `>` would not.
-  if (replaces && (!S_ISREG(old.st_mode) ||
-                   ::faccessat(folder_, name_.constData(), W_OK, AT_EACCESS) != 0))
-    return;
-  // The writer may go by the extension; one of plain letters and digits only, so that the
-  // name stays ASCII.
-  const qsizetype dot = name_.lastIndexOf('.');
-  suffix_ = dot > 0 ? name_.mid(dot) : QByteArray();
-  const auto plain = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  };
-  if (!std::all_of(suffix_.begin() + (suffix_.isEmpty() ? 0 : 1), suffix_.end(), plain)) suffix_.clear();
+  if (replaces && !S_ISREG(old.st_mode)) return;
+  if (replaces && ::faccessat(folder_, name_.constData(), W_OK, AT_EACCESS) != 0) {
+    // Gone since the look before (on a FAT share another program's rename leaves the name
+    // missing for a moment): the save makes a new file.
+    if (errno != ENOENT) return;
+    replaces = false;
+  }
+  suffix_ = suffixOf(name_);
   removeLeftovers(folder_, name_, suffix_);
   // Until the old file's bits are taken over, only the owner may open what is being
   // written; a new file is made with the usual permissions straight away.
@@ -232,7 +303,7 @@ bool FileBeside::makeUnnamed(mode_t mode) {
   }
   // Held from before the file has a name until the rename, so that no other save takes it
   // for what a killed one left.
-  (void)markLive(fd_, true);
+  (void)holdLiveMark(fd_);
   return true;
 }
 
@@ -250,7 +321,7 @@ bool FileBeside::makeNamed(mode_t mode) {
     // Another save that looks for leftovers may have opened the file before it was marked
     // here, and removed it: the name must still be this file's once the mark is held. A
     // file system without locks leaves the file unmarked, and no save there removes one.
-    const bool held = markLive(fd, true) || (errno != EAGAIN && errno != EACCES);
+    const bool held = holdLiveMark(fd) || (errno != EAGAIN && errno != EACCES);
     if (held && stillNames(folder_, temp.constData(), fd)) {
       fd_ = fd;
       temp_ = temp;
@@ -262,10 +333,20 @@ bool FileBeside::makeNamed(mode_t mode) {
 }
 
 FileBeside::~FileBeside() {
-  // Removed while still marked, so that no other save takes the name meanwhile.
-  if (!temp_.isEmpty() && !kept_) ::unlinkat(folder_, temp_.constData(), 0);
+  // Removed while still marked, so that no other save takes the name meanwhile; a share
+  // that will not remove an open file gets it closed first.
+  if (!temp_.isEmpty() && kept_.isEmpty() && ::unlinkat(folder_, temp_.constData(), 0) != 0 &&
+      errno == EBUSY && fd_ >= 0) {
+    closeWritten();
+    ::unlinkat(folder_, temp_.constData(), 0);
+  }
   if (fd_ >= 0) ::close(fd_);
   if (folder_ >= 0) ::close(folder_);
+}
+
+void FileBeside::closeWritten() {
+  ::close(fd_);
+  fd_ = -1;
 }
 
 bool FileBeside::replace() {
@@ -290,18 +371,15 @@ bool FileBeside::replace() {
       return false;
   }
   if (temp_.isEmpty()) return false;
-  // One rename, which replaces whatever stands there: at every moment the target is the
-  // old file or the new one, never missing. A share whose client replaces in two steps
-  // (GVfs over SMB deletes the target, then renames) may fail between them with the old
-  // file gone: the rename is tried once more, and where that fails too the file written
-  // stays, the only copy left, and no later save takes it for a leftover while the target
-  // is missing.
-  if (::renameat(folder_, temp_.constData(), folder_, name_.constData()) != 0) {
-    struct stat now;
-    const bool gone = replaces && ::fstatat(folder_, name_.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 &&
-                      errno == ENOENT;
-    if (!gone || ::renameat(folder_, temp_.constData(), folder_, name_.constData()) != 0) {
-      kept_ = gone;
+  // A share whose client replaces in two steps (GVfs over SMB deletes the target, then
+  // renames) may fail between them with the old file gone. The written file goes only
+  // where the old one is seen to stand; where it is surely gone the rename is tried once
+  // more; else the written file stays, the only copy of the content.
+  if (!renameIntoPlace()) {
+    const Old was = oldAfterFailedRename(replaces, old);
+    if (was == Old::Stands) return false;
+    if (was == Old::Unknown || !renameIntoPlace()) {
+      keep();
       return false;
     }
   }
@@ -309,6 +387,124 @@ bool FileBeside::replace() {
   path_.clear();
   syncFolder(folder_);
   return true;
+}
+
+// One rename, which replaces whatever stands there: at every moment the target is the old
+// file or the new one, never missing. A share that will not rename a file open anywhere
+// (smbnetfs refuses with EBUSY) gets it again once the file is closed.
+bool FileBeside::renameIntoPlace() {
+  if (::renameat(folder_, temp_.constData(), folder_, name_.constData()) == 0) return true;
+  if (errno != EBUSY || fd_ < 0) return false;
+  closeWritten();
+  return ::renameat(folder_, temp_.constData(), folder_, name_.constData()) == 0;
+}
+
+// Whether the old file `old` (`replaced`: there was one) stands after a failed rename. A
+// look at its name is trusted only on a local disk: a network client answers it from its
+// cache, which may still hold a file the server removed. An open asks the server.
+FileBeside::Old FileBeside::oldAfterFailedRename(bool replaced, const struct stat& old) const {
+  struct stat now;
+  if (renamesInOneStep(folder_)) {
+    if (::fstatat(folder_, name_.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+      return errno == ENOENT ? Old::Gone : Old::Unknown;
+  } else {
+    const int fd = openRegularAt(folder_, name_.constData(), O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) return errno == ENOENT ? Old::Gone : Old::Unknown;
+    const bool seen = ::fstat(fd, &now) == 0;
+    ::close(fd);
+    if (!seen) return Old::Unknown;
+  }
+  const bool same = replaced && now.st_dev == old.st_dev && now.st_ino == old.st_ino &&
+                    now.st_size == old.st_size && now.st_mtim.tv_sec == old.st_mtim.tv_sec &&
+                    now.st_mtim.tv_nsec == old.st_mtim.tv_nsec;
+  return same ? Old::Stands : Old::Unknown;
+}
+
+// The written file stays where the user finds it: under a name of its own beside the
+// target, which no sweep takes and which never replaces a file. A share that renames
+// without that promise (GVfs: no RENAME_NOREPLACE, no hard links) gets a plain rename to a
+// name no look finds taken. Where even that fails (the connection lost), the file stays
+// under its hidden name, which is then what the user is told.
+void FileBeside::keep() {
+  const QByteArray folder = absolute(splitPath(at_).first);
+  kept_ = QFile::decodeName(folder + '/' + temp_);
+  path_.clear();
+  for (int n = 1; n <= 100; ++n) {
+    const QByteArray name = keptName(name_, n);
+    bool moved = renameNoReplaceAt(folder_, temp_, folder_, name);
+    if (!moved && errno == EBUSY && fd_ >= 0) {
+      closeWritten();
+      moved = renameNoReplaceAt(folder_, temp_, folder_, name);
+    }
+    if (!moved && errno != EEXIST) {
+      struct stat taken;
+      if (::fstatat(folder_, name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
+      if (errno != ENOENT) return;
+      moved = ::renameat(folder_, temp_.constData(), folder_, name.constData()) == 0;
+      if (!moved && errno == EBUSY && fd_ >= 0) {
+        closeWritten();
+        moved = ::renameat(folder_, temp_.constData(), folder_, name.constData()) == 0;
+      }
+      if (!moved) return;
+    }
+    if (moved) {
+      kept_ = QFile::decodeName(folder + '/' + name);
+      temp_.clear();
+      return;
+    }
+  }
+}
+
+QString keptCopyOf(const QString& path) {
+  const std::optional<QByteArray> to = saveTarget(QFile::encodeName(path));
+  if (!to || to->isEmpty() || to->endsWith('/')) return {};
+  const auto [folder, name] = splitPath(absolute(*to));
+  const QByteArray suffix = suffixOf(name);
+  const QByteArray first = keptName(name, 1);
+  const QByteArray stem = first.chopped(suffix.size() + 1);  // "list (新内容"
+  const QByteArray end = ')' + suffix;
+  std::vector<std::pair<QByteArray, int>> found;  // each with its number: 1, 2...
+  if (DIR* dir = ::opendir(folder.constData())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const QByteArray n(entry->d_name);
+      if (!n.startsWith(stem) || !n.endsWith(end) || n.size() < stem.size() + end.size()) continue;
+      const QByteArray number = n.mid(stem.size(), n.size() - stem.size() - end.size());
+      const QByteArray count = number.mid(1);
+      const bool counted = number.startsWith(' ') && !count.isEmpty() && !count.startsWith('0') &&
+                           std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; });
+      if (number.isEmpty() || counted) found.push_back({folder + '/' + n, counted ? count.toInt() : 1});
+    }
+    ::closedir(dir);
+  }
+  // The newest by its time; of two kept within the clock's one tick, the later numbered.
+  QByteArray newest;
+  std::tuple<time_t, long, int> when{};
+  for (const auto& [f, number] : found) {
+    struct stat st;
+    if (::lstat(f.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const std::tuple<time_t, long, int> its{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, number};
+    if (newest.isEmpty() || its > when) {
+      newest = f;
+      when = its;
+    }
+  }
+  return QFile::decodeName(newest);
+}
+
+bool openOrKeptCopy(const QByteArray& path, QFile& file) {
+  if (openRegularFile(path, file) || errno != ENOENT) return file.isOpen();
+  const QString kept = keptCopyOf(QFile::decodeName(path));
+  if (kept.isEmpty()) {
+    errno = ENOENT;
+    return false;
+  }
+  return openRegularFile(QFile::encodeName(kept), file);
+}
+
+QString saveFailedText(const QString& path, const QString& kept) {
+  QString text = QStringLiteral("保存失败：") + path;
+  if (!kept.isEmpty()) text += QStringLiteral("\n新内容已保存在：") + kept;
+  return text;
 }
 
 SaveFile::SaveFile(const QString& path, SaveBits bits, InPlace inPlace) : beside_(path, bits) {

@@ -17,6 +17,7 @@
 // folder, a device, a FIFO) is never replaced, nor is a file the user may not write: the
 // save fails and leaves it.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QBuffer>
@@ -50,8 +51,11 @@ enum class SaveBits {
 // target under a name tied to the target's, marked by a lock on no byte that is written
 // (so that a share whose locks are mandatory still takes the writes) for as long as the
 // save lives, which a later save of the same target removes once no live save marks it.
-// Where the rename fails with the old file gone (a share that replaces in two steps), the
-// written file stays: it is then the only copy of the content.
+// Where the rename fails and the old file is not known to stand (a share that replaces in
+// two steps and lost its connection between them), the written file stays, the only copy
+// of the content, under a visible name of its own beside the target ("list (新内容).txt")
+// that the program never removes. A share that renames or removes no open file (EBUSY)
+// gets the rename or the removal again once the written file is closed.
 class FileBeside {
  public:
   explicit FileBeside(const QString& target, SaveBits bits = SaveBits::Kept);
@@ -68,23 +72,32 @@ class FileBeside {
   // Puts the written file in the target's place once its bytes are on the disk, with the
   // old file's bits; a new file keeps the usual permissions it was made with. False, with
   // the old file left as it was, when any step fails; or with the old file gone and the
-  // written one left beside its place, when the file system lost the old file in a rename
-  // that failed twice.
+  // written one kept beside its place (keptPath()), when the rename failed and the old
+  // file could not be seen to stand.
   bool replace();
+  // Where the content of a failed save stays for the user to find; empty unless this save
+  // kept it.
+  const QString& keptPath() const { return kept_; }
 
  private:
   bool makeUnnamed(mode_t mode);
   bool makeNamed(mode_t mode);
+  enum class Old { Stands, Gone, Unknown };
+  Old oldAfterFailedRename(bool replaced, const struct stat& old) const;
+  bool renameIntoPlace();
+  void closeWritten();
+  void keep();
 
   int folder_ = -1;   // the folder of the file replaced
-  int fd_ = -1;       // the file written, locked while this lives
+  int fd_ = -1;       // the file written, marked while this lives (see save_target.cpp)
+  QByteArray at_;     // the replaced file's path, links followed
   QByteArray name_;   // the replaced file's name in the folder
   QByteArray suffix_; // the extension the written file's name ends in
   QByteArray temp_;   // the name the written file has in the folder until it takes the place
   QString path_;
   SaveBits bits_;
   bool folderTakesNoFile_ = false;
-  bool kept_ = false;  // the written file stays: the old one is gone
+  QString kept_;      // where the written file stays when it could not take the place
 };
 
 // Whether a save may rewrite the file itself where its folder takes no new file.
@@ -118,6 +131,8 @@ class SaveFile {
   // False once any write failed; the save then fails at commit().
   bool write(const QByteArray& bytes);
   bool commit();
+  // As FileBeside::keptPath().
+  const QString& keptPath() const { return beside_.keptPath(); }
 
  private:
   bool commitInPlace();
@@ -129,5 +144,18 @@ class SaveFile {
   QIODevice* device_ = nullptr;
   bool failed_ = false;
 };
+
+// The newest copy that a failed save kept of the file a save to `path` replaces; empty
+// where there is none. Writers that change a few keys of a file start from it while the
+// file itself is missing, so that the keys it holds are not lost.
+QString keptCopyOf(const QString& path);
+
+// Opens the regular file at `path` to read as openRegularFile does, or where nothing stands
+// there the newest copy a failed save of it kept.
+bool openOrKeptCopy(const QByteArray& path, QFile& file);
+
+// What a failed save of `path` tells the user: "保存失败：" + path, and where the save kept
+// the new content (`kept`, its keptPath()), a second line naming that file.
+QString saveFailedText(const QString& path, const QString& kept);
 
 }  // namespace platform

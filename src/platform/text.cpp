@@ -354,9 +354,11 @@ bool readTextLines(const QString& path, QStringList* lines) {
   return true;
 }
 
-bool writeTextFile(const QString& path, const QString& text) {
+bool writeTextFile(const QString& path, const QString& text, QString* kept) {
   SaveFile f(path);
-  return f.write(text.toUtf8()) && f.commit();
+  const bool saved = f.write(text.toUtf8()) && f.commit();
+  if (kept) *kept = f.keptPath();
+  return saved;
 }
 
 }  // namespace platform

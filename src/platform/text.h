@@ -85,6 +85,7 @@ QStringList splitLines(const QString& text);
 // through, never replaced, and the old file keeps its permission bits and group.
 bool readTextFile(const QString& path, QString* text);
 bool readTextLines(const QString& path, QStringList* lines);
-bool writeTextFile(const QString& path, const QString& text);
+// `kept`, where given, names the file a failed save kept the text in (SaveFile::keptPath).
+bool writeTextFile(const QString& path, const QString& text, QString* kept = nullptr);
 
 }  // namespace platform

@@ -264,7 +264,7 @@ bool copyPart(QuaZipFile& src, QuaZipFile& dst, const PartRewrite* rewrite) {
 // Saves to `target` the finished package at `package`, each part named in `parts`
 // rewritten as it says there. Every other part is copied as it is.
 bool rewriteParts(const QString& package, const QString& target,
-                  const std::map<QString, PartRewrite>& parts) {
+                  const std::map<QString, PartRewrite>& parts, QString* kept) {
   QuaZip in(package);
   if (!in.open(QuaZip::mdUnzip)) return false;
   SaveFile file(target);
@@ -294,7 +294,9 @@ bool rewriteParts(const QString& package, const QString& target,
     out.close();
     if (out.getZipError() != ZIP_OK) return false;
   }
-  return file.commit();
+  const bool saved = file.commit();
+  *kept = file.keptPath();
+  return saved;
 }
 
 // The library prints numbers (values, date serials, column widths) with the C library,
@@ -349,6 +351,7 @@ struct XlsxWriter::Impl {
   CNumbers numbers;  // what each call into the library prints numbers with
   // The workbook is written beside the file it replaces and put in its place once whole.
   std::unique_ptr<FileBeside> beside;
+  QString kept;  // where a failed close() kept the workbook
   QString target;  // the file the workbook is saved to
   QString path;    // where the library writes it
   lxw_workbook* wb = nullptr;
@@ -447,6 +450,8 @@ XlsxWriter::~XlsxWriter() {
 bool XlsxWriter::ok() const { return d_->wb && !d_->failed; }
 
 bool XlsxWriter::refusedText() const { return d_->refusedText; }
+
+const QString& XlsxWriter::keptPath() const { return d_->kept; }
 
 // Every call into the library goes through a LibraryCall.
 #define SHEET_OR_RETURN      \
@@ -634,7 +639,12 @@ bool XlsxWriter::close() {
   const std::map<QString, PartRewrite> parts = d_->rewrites();
   // A package that needs parts rewritten is saved anew from the library's; that one then
   // goes.
-  return parts.empty() ? d_->beside->replace() : rewriteParts(d_->path, d_->target, parts);
+  if (parts.empty()) {
+    const bool saved = d_->beside->replace();
+    d_->kept = d_->beside->keptPath();
+    return saved;
+  }
+  return rewriteParts(d_->path, d_->target, parts, &d_->kept);
 }
 
 }  // namespace platform

@@ -81,10 +81,11 @@ void w_config::cb_1_clicked() {
   const QString zdqd = autostart ? QStringLiteral("1") : QStringLiteral("0");
 
   // Every write is checked: the window stays open with the user's values when one fails.
-  auto failed = [&d](const QString& path) {
-    d.MessageBox(QStringLiteral("错误"), QStringLiteral("保存失败：") + path);
+  QString kept;
+  auto failed = [&d, &kept](const QString& path) {
+    d.MessageBox(QStringLiteral("错误"), platform::saveFailedText(path, kept));
   };
-  const bool runOk = autostart ? platform::setAutostart(kRunName, getprg9())
+  const bool runOk = autostart ? platform::setAutostart(kRunName, getprg9(), &kept)
                                : platform::removeAutostart(kRunName);
   if (!runOk) {
     failed(platform::autostartEntryPath(kRunName));
@@ -100,7 +101,7 @@ void w_config::cb_1_clicked() {
                 {kOther, "zdqd", zdqd},
                 {kOther, "gjsj", gjsj}};
   for (const auto& w : writes) {
-    if (!platform::SetProfileString(profile, w.section, QString::fromLatin1(w.key), w.value)) {
+    if (!platform::SetProfileString(profile, w.section, QString::fromLatin1(w.key), w.value, &kept)) {
       failed(profile);
       return;
     }

@@ -61,11 +61,11 @@ bool disconnectByHand(const QString& lsbf, QString* refusal) {
 }
 
 bool saveDriveKeys(const QString& iniPath, const QString& share, const QString& drive,
-                   const QString& user) {
+                   const QString& user, QString* kept) {
   const std::pair<const char*, QString> keys[] = {
       {"gxmc", platform::Trim(share)}, {"yspf", platform::Trim(drive)}, {"gxyf", platform::Trim(user)}};
   for (const auto& [key, value] : keys) {
-    if (!platform::SetProfileString(iniPath, QStringLiteral("other"), QLatin1String(key), value))
+    if (!platform::SetProfileString(iniPath, QStringLiteral("other"), QLatin1String(key), value, kept))
       return false;
   }
   return true;

@@ -46,8 +46,8 @@ bool disconnectByHand(const QString& lsbf, QString* refusal = nullptr);
 // The settings part of the network "保存" (`cb_13`), after the password file has been
 // written: `gxmc`, `yspf` and `gxyf` of section `other` of `iniPath`, trimmed and as typed
 // (no prefix, nothing added to the drive). A write that fails stops the rest; false then,
-// and the window tells "错误" / "保存失败：" + path.
+// and the window tells "错误" / platform::saveFailedText(path, *kept).
 bool saveDriveKeys(const QString& iniPath, const QString& share, const QString& drive,
-                   const QString& user);
+                   const QString& user, QString* kept = nullptr);
 
 }  // namespace timed_batch

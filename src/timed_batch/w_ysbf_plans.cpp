@@ -13,6 +13,7 @@
 #include "platform/datawindow.h"
 #include "platform/esc_monitor.h"
 #include "platform/globals.h"
+#include "platform/save_target.h"
 #include "platform/services.h"
 #include "timed_batch/archiver.h"
 #include "timed_batch/drive_plan.h"
@@ -321,8 +322,9 @@ void w_ysbf::cb_13_clicked() {
   sle_7->setModified(false);
   tell(QStringLiteral("请记住"), QStringLiteral("你输入的密码是:") + webpw);
   const QString& ini = platform::globals().profile;
-  if (!saveDriveKeys(ini, sle_5->text(), sle_6->text(), sle_9->text()))
-    Services::dialogs().MessageBox(QStringLiteral("错误"), QStringLiteral("保存失败：") + ini,
+  QString kept;
+  if (!saveDriveKeys(ini, sle_5->text(), sle_6->text(), sle_9->text(), &kept))
+    Services::dialogs().MessageBox(QStringLiteral("错误"), platform::saveFailedText(ini, kept),
                                    platform::Icon::StopSign);
 }
 

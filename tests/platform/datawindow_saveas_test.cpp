@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "harness.h"
+#include "standins.h"
 #include "two_rows.h"
 #include "platform/datawindow.h"
 #include "platform/dialogs.h"
@@ -223,5 +224,27 @@ TEST(SaveAs, TheDialogOfACallerWithoutAFileShowsAFailedSaveAsSaveAsDoes) {
     EXPECT_EQ(dw->SaveAs(c.written, c.type, false), -1);
     EXPECT_TRUE(harness::dialogs().shown().empty());
     EXPECT_EQ(entries(dir.path()), QStringList{});
+  }
+}
+
+// A share that removes the old file and then fails the rename keeps the new content beside
+// it: the box names the file it is in, on a line of its own.
+TEST(SaveAs, AFailedSaveWhoseContentWasKeptSaysWhere) {
+  for (const QString& filter : {kText, kCsv, kExcel}) {
+    SCOPED_TRACE(filter.toStdString());
+    QTemporaryDir dir;
+    const QString ext = filter == kText ? "txt" : filter == kCsv ? "csv" : "xlsx";
+    const QString target = dir.filePath("名单." + ext);
+    harness::writeFile(target, "before");
+    harness::dialogs().clear();
+    harness::dialogs().answerSave(target, filter);
+    {
+      const harness::OnShare share(harness::Share::CachedLook);
+      EXPECT_EQ(twoRows()->SaveAs(), -1);
+    }
+    const QString kept = dir.filePath("名单 (新内容)." + ext);
+    EXPECT_EQ(harness::dialogs().boxes(),
+              QStringList{"错误|保存失败：" + target + "\n新内容已保存在：" + kept});
+    EXPECT_EQ(formatOf(kept), ext == "txt" ? "text" : ext);
   }
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <functional>
 
 #include "harness.h"
 #include "two_rows.h"
@@ -213,9 +214,19 @@ TEST(SaveTargets, AFileNamedLikeALeftoverIsSavedAndNeverTakenAway) {
 
 // Whether a file may be written is the effective user's question, not the real one's: a
 // program whose real user is root but whose effective user is not refuses a file that
-// only root may write.
+// only root may write. An ordinary account, whose real and effective users are one,
+// refuses a file of its own whose write bit is off.
 TEST(SaveTargets, TheEffectiveUserDecidesWhetherAFileMayBeReplaced) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root can take another effective user";
+  if (::geteuid() != 0) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    harness::writeFile(path, "old");
+    ASSERT_TRUE(harness::setMode(path, 0444));
+    EXPECT_FALSE(writeTextFile(path, QStringLiteral("new")));
+    EXPECT_EQ(harness::readFile(path), "old");
+    EXPECT_EQ(harness::entriesOf(dir.path()), QStringList{"list.txt"});
+    return;
+  }
   QTemporaryDir dir(QStringLiteral("/tmp/trinkwell-euid-XXXXXX"));
   const uid_t nobody = 65534;
   ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), nobody, gid_t(-1)), 0);
@@ -230,6 +241,117 @@ TEST(SaveTargets, TheEffectiveUserDecidesWhetherAFileMayBeReplaced) {
   EXPECT_TRUE(refused);
   EXPECT_EQ(harness::readFile(path), "old");
   EXPECT_EQ(harness::entriesOf(dir.path()), QStringList{"list.txt"});
+}
+
+// On a FAT share another program's rename leaves the name missing for a moment: a target
+// gone between the save's first look and its look at the write bits is a new file.
+TEST(SaveTargets, ATargetGoneAtTheLookAtItsWriteBitsIsANewFile) {
+  harness::onEveryKindOfFile([] {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    harness::writeFile(path, "old");
+    {
+      const harness::Failing gone({harness::Call::Faccessat}, ENOENT);
+      EXPECT_TRUE(writeTextFile(path, QStringLiteral("new")));
+    }
+    EXPECT_EQ(harness::readFile(path), "new");
+    EXPECT_EQ(harness::entriesOf(dir.path()), QStringList{"list.txt"});
+    const harness::Failing refused({harness::Call::Faccessat}, EACCES);
+    EXPECT_FALSE(writeTextFile(path, QStringLiteral("newer")));
+    EXPECT_EQ(harness::readFile(path), "new");
+  });
+}
+
+// Each failed save keeps its own copy under a name of its own, never over an earlier one;
+// the newest is the one to go on from.
+TEST(SaveTargets, EachKeptCopyHasANameOfItsOwn) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("list.txt");
+  const QStringList kept = {dir.filePath("list (新内容).txt"), dir.filePath("list (新内容 2).txt")};
+  for (const QByteArray content : {"first", "second"}) {
+    harness::writeFile(path, "old");
+    SaveFile save(path);
+    ASSERT_TRUE(save.write(content));
+    {
+      const harness::OnShare share(harness::Share::CachedLook);
+      EXPECT_FALSE(save.commit());
+    }
+    EXPECT_EQ(save.keptPath(), kept[content == "first" ? 0 : 1]);
+    EXPECT_EQ(keptCopyOf(path), save.keptPath());
+  }
+  EXPECT_EQ(harness::readFile(kept[0]), "first");
+  EXPECT_EQ(harness::readFile(kept[1]), "second");
+  QStringList left = harness::entriesOf(dir.path());
+  EXPECT_EQ(left.size(), 2) << left.join(' ').toStdString();
+  harness::writeFile(path, "old");
+  EXPECT_TRUE(writeTextFile(path, QStringLiteral("new")));
+  EXPECT_EQ(harness::readFile(kept[0]), "first");
+  EXPECT_EQ(harness::readFile(kept[1]), "second");
+}
+
+// The settings, the data sources and the drive record change a few keys of a file and
+// write it back. While the file is missing after a save that kept its only copy, the
+// write starts from that copy: every key it holds stays, and the copy stays too.
+TEST(SaveTargets, AWriteOfAFewKeysStartsFromTheKeptCopyOfAMissingFile) {
+  static const QTemporaryDir links;
+  const auto linkRecorded = [](const QString& record, const char* name) {
+    const QByteArray link = QFile::encodeName(links.filePath(name));
+    if (!QFileInfo::exists(links.filePath(name))) (void)::symlink("/nowhere", link.constData());
+    return gvfs::recordLink({"/proc", "/nowhere", QFile::encodeName(record)}, link);
+  };
+  const struct {
+    const char* name;
+    const char* file;
+    std::function<bool(const QString&)> first, second;  // the save that keeps, the next
+    std::function<bool(const QString&)> holdsBoth;
+  } writers[] = {
+      {"settings", "tavo.ini",
+       [](const QString& p) { return SetProfileString(p, "Other", "Pfile", "/usr/bin/7z"); },
+       [](const QString& p) { return SetProfileString(p, "ODBC", "DSN_Name", "saved"); },
+       [](const QString& p) {
+         return ProfileString(p, "Other", "Pfile", "") == "/usr/bin/7z" && ProfileString(p, "ODBC", "DSN_Name", "") == "saved";
+       }},
+      {"data sources", "odbc.ini",
+       [](const QString& p) {
+         const OdbcIniScope scope(p);
+         return regodbc("first", "/data/one.db");
+       },
+       [](const QString& p) {
+         const OdbcIniScope scope(p);
+         return regodbc("second", "/data/two.db");
+       },
+       [](const QString& p) {
+         return ProfileString(p, "first", "Database", "") == "/data/one.db" &&
+                ProfileString(p, "second", "Database", "") == "/data/two.db";
+       }},
+      {"drive record", "netdrive-links", [&](const QString& p) { return linkRecorded(p, "first"); },
+       [&](const QString& p) { return linkRecorded(p, "second"); },
+       [](const QString& p) {
+         const QByteArray record = harness::readFile(p);
+         return record.contains("/first\n") && record.contains("/second\n");
+       }},
+  };
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(w.file);
+    harness::writeFile(path, "");
+    {
+      const harness::OnShare lost(harness::Share::TwoStepRename, -1);
+      EXPECT_FALSE(w.first(path));
+    }
+    const QString kept = keptCopyOf(path);
+    ASSERT_FALSE(kept.isEmpty());
+    ASSERT_FALSE(QFileInfo::exists(path));
+    const QByteArray keptBytes = harness::readFile(kept);
+    EXPECT_TRUE(w.second(path));
+    EXPECT_TRUE(w.holdsBoth(path));
+    EXPECT_EQ(harness::readFile(kept), keptBytes) << "the kept copy stays";
+    EXPECT_EQ(keptCopyOf(path), kept);
+    const QStringList left = harness::entriesButLocks(dir.path());
+    EXPECT_EQ(left.size(), 2) << left.join(' ').toStdString();
+    EXPECT_TRUE(left.contains(QFileInfo(kept).fileName()) && left.contains(w.file)) << left.join(' ').toStdString();
+  }
 }
 
 TEST(SaveTargets, EverySaveRefusesAFileTheUserMayNotWrite) {

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "lock_holder.h"
+#include "standins.h"
 #include "platform/autostart.h"
 #include "platform/datawindow.h"
 #include "platform/dialogs.h"
@@ -267,4 +268,22 @@ TEST(About, OpensInTheMiddleOfTheScreenWithItsNameWhole) {
   EXPECT_LE((w->frameGeometry().center() - screen.center()).manhattanLength(), 8);
   EXPECT_GE(w->st_1->width(), w->st_1->sizeHint().width());
   w->close();
+}
+
+// A share that removes the settings file and then fails the rename keeps the new settings
+// beside it: the box names that file, and the window stays open.
+TEST_F(ConfigTest, ASettingsWriteWhoseContentWasKeptSaysWhere) {
+  w_config w;
+  w.onOpen();
+  w.show();
+  w.sle_1->setText("kept");
+  {
+    const harness::OnShare share(harness::Share::CachedLook);
+    w.cb_1_clicked();
+  }
+  const QString kept = path("tavo (新内容).ini");
+  EXPECT_EQ(harness::dialogs().boxes(),
+            QStringList{"错误|保存失败：" + path("tavo.ini") + "\n新内容已保存在：" + kept});
+  EXPECT_EQ(platform::ProfileString(kept, "ODBC", "DSN_Name", "<none>"), "kept");
+  EXPECT_TRUE(w.isVisible());
 }

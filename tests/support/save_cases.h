@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "in_child.h"
+#include "platform/save_target.h"
 #include "standins.h"
 
 namespace harness {
@@ -504,7 +506,8 @@ inline void expectSavesLandOnEveryShare(const std::vector<SaveWriter>& writers) 
   } shares[] = {{"a file system without unnamed files", Share::Named},
                 {"an SMB mount, whose locks are mandatory", Share::Smb},
                 {"an NFS mount", Share::Nfs},
-                {"a share that replaces in two steps, the first rename dropped", Share::TwoStepRename}};
+                {"a share that replaces in two steps, the first rename dropped", Share::TwoStepRename},
+                {"a share that renames and removes no open file", Share::BusyOpen}};
   for (const auto& on : shares) {
     SCOPED_TRACE(on.name);
     for (const SaveWriter& w : writers) {
@@ -553,64 +556,89 @@ inline QStringList addedNames(const QStringList& before, const QStringList& afte
   return added;
 }
 
-// For every save. A share that replaces in two steps loses the connection between them:
-// the old file is gone and the rename fails, twice. The save fails, and the file it wrote
-// stays: the only copy of the content. No later save takes it away while the file it was
-// written for is missing (a save of that file then lands beside it); once that file
-// stands again, the next save takes it away, unless it is another owner's. Files the user
-// named like the program's own (in the old form, or with letters that do not fit the
-// target) are never taken.
-inline void expectSavesKeepTheOnlyCopy(const std::vector<SaveWriter>& writers) {
-  for (const SaveWriter& w : writers) {
-    SCOPED_TRACE(w.name);
-    QTemporaryDir dir;
-    const QString path = w.where(dir.path());
-    const QString folder = QFileInfo(path).path();
-    const QString suffix = QFileInfo(path).suffix().isEmpty() ? QString() : "." + QFileInfo(path).suffix();
-    writeFile(path, w.old);
-    const QStringList lookalikes = {".saveas-abcdefgh" + suffix, ".saveas-abcdefgh-abcdefgh" + suffix};
-    for (const QString& name : lookalikes) writeFile(folder + "/" + name, "the user's own");
-    const QStringList before = entriesButLocks(folder);
-    // The file the save kept; empty when there is none.
-    const auto keptBy = [&](const char* what) -> QString {
-      {
-        const OnShare share(Share::TwoStepRename, -1);
-        EXPECT_FALSE(w.save(path)) << what;
-      }
-      EXPECT_FALSE(QFileInfo::exists(path)) << what;
-      const QStringList beside = addedNames(before, entriesButLocks(folder));
-      EXPECT_EQ(beside.size(), 1) << what << ": " << beside.join(' ').toStdString();
-      return beside.size() == 1 ? folder + "/" + beside.first() : QString();
-    };
-    const QString kept = keptBy("the connection dropped in the rename");
-    ASSERT_FALSE(kept.isEmpty());
-    EXPECT_TRUE(w.wrote(kept)) << "the kept file holds what was saved";
-    {
-      const FileSizeLimit limit(1);
-      EXPECT_FALSE(w.save(path)) << "a save that fails while the file is missing";
-    }
-    EXPECT_TRUE(QFileInfo::exists(kept)) << "taken while the file was missing";
-    EXPECT_TRUE(w.save(path)) << "a save while the file is missing";
-    EXPECT_GT(QFileInfo(path).size(), 0);
-    EXPECT_TRUE(w.save(path));
-    EXPECT_FALSE(QFileInfo::exists(kept)) << "a leftover kept once its file stands again";
+// The file a save of `path` that was killed before its rename leaves beside it (made in a
+// child process that ends without a word); empty when none was left.
+inline QString leftByAKilledSave(const QString& path) {
+  const QString folder = QFileInfo(path).path();
+  const QStringList before = entriesOf(folder);
+  (void)inChild(60, [&] {
+    const OnShare named(Share::Named);
+    return !(new platform::FileBeside(path))->path().isEmpty();
+  });
+  const QStringList left = addedNames(before, entriesOf(folder));
+  return left.size() == 1 ? folder + "/" + left.first() : QString();
+}
 
-    if (::geteuid() == 0) {
-      const QString others = keptBy("the connection dropped again");
-      ASSERT_FALSE(others.isEmpty());
+// For every save. A share fails the rename after it removed the old file: it replaces in
+// two steps and loses the connection between them, or its cache still shows the removed
+// file to a look at its name. The save fails, and the file it wrote stays under a visible
+// name of its own, the only copy of the content, which the failure text names. No later
+// save takes it away, whether the file it was written for is missing or stands again.
+// What a killed save left beside the file goes with the next save once the file stands,
+// unless it is another owner's. Files the user named like the program's own (in the old
+// form, or with letters that do not fit the target) are never taken.
+inline void expectSavesKeepTheOnlyCopy(const std::vector<SaveWriter>& writers) {
+  const struct {
+    const char* name;
+    Share share;
+  } failures[] = {{"the connection dropped in a rename that replaces in two steps", Share::TwoStepRename},
+                  {"the share removed the file, its cache still shows it", Share::CachedLook}};
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    for (const SaveWriter& w : writers) {
+      SCOPED_TRACE(w.name);
+      QTemporaryDir dir;
+      const QString path = w.where(dir.path());
+      const QString folder = QFileInfo(path).path();
+      const QString suffix = QFileInfo(path).suffix().isEmpty() ? QString() : "." + QFileInfo(path).suffix();
       writeFile(path, w.old);
-      ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 65534, gid_t(-1)), 0);
+      const QStringList lookalikes = {".saveas-abcdefgh" + suffix, ".saveas-abcdefgh-abcdefgh" + suffix};
+      for (const QString& name : lookalikes) writeFile(folder + "/" + name, "the user's own");
+      const QStringList before = entriesButLocks(folder);
+      {
+        const OnShare share(failure.share, -1);
+        EXPECT_FALSE(w.save(path));
+      }
+      EXPECT_FALSE(QFileInfo::exists(path));
+      const QStringList beside = addedNames(before, entriesButLocks(folder));
+      ASSERT_EQ(beside.size(), 1) << beside.join(' ').toStdString();
+      const QString kept = folder + "/" + beside.first();
+      EXPECT_FALSE(beside.first().startsWith('.')) << "hidden from the user: " << kept.toStdString();
+      EXPECT_TRUE(beside.first().contains(QStringLiteral("(新内容)"))) << kept.toStdString();
+      EXPECT_TRUE(w.wrote(kept)) << "the kept file holds what was saved";
+      EXPECT_EQ(platform::keptCopyOf(path), kept);
+      {
+        const FileSizeLimit limit(1);
+        EXPECT_FALSE(w.save(path)) << "a save that fails while the file is missing";
+      }
+      EXPECT_TRUE(w.save(path)) << "a save while the file is missing";
+      EXPECT_GT(QFileInfo(path).size(), 0);
       EXPECT_TRUE(w.save(path));
-      EXPECT_TRUE(QFileInfo::exists(others)) << "another owner's file taken";
-      ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 0, gid_t(-1)), 0);
+      EXPECT_TRUE(w.wrote(kept)) << "a kept file taken once its file stands again";
+
+      const QString left = leftByAKilledSave(path);
+      ASSERT_FALSE(left.isEmpty());
+      {
+        const OwnedBy other(left, ::geteuid() + 1);
+        EXPECT_TRUE(w.save(path));
+        EXPECT_TRUE(QFileInfo::exists(left)) << "another owner's leftover taken";
+      }
+      if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(left).constData(), 65534, gid_t(-1)), 0);
+        EXPECT_TRUE(w.save(path));
+        EXPECT_TRUE(QFileInfo::exists(left)) << "another owner's leftover taken";
+        ASSERT_EQ(::chown(QFile::encodeName(left).constData(), 0, gid_t(-1)), 0);
+      }
       EXPECT_TRUE(w.save(path));
-      EXPECT_FALSE(QFileInfo::exists(others));
+      EXPECT_FALSE(QFileInfo::exists(left)) << "a killed save's leftover kept once its file stands";
+      EXPECT_TRUE(w.wrote(kept));
+      for (const QString& name : lookalikes) {
+        EXPECT_EQ(readFile(folder + "/" + name), "the user's own") << name.toStdString();
+        QFile::remove(folder + "/" + name);
+      }
+      QFile::remove(path);
+      QFile::remove(kept);
     }
-    for (const QString& name : lookalikes) {
-      EXPECT_EQ(readFile(folder + "/" + name), "the user's own") << name.toStdString();
-      QFile::remove(folder + "/" + name);
-    }
-    QFile::remove(path);
   }
 }
 

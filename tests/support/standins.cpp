@@ -7,11 +7,18 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <dirent.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace harness {
 namespace {
@@ -21,6 +28,70 @@ std::atomic<int> pauseOn{-1};
 std::atomic<int> share{-1};
 std::atomic<int> droppedRenames{0};
 std::atomic<int> syncedFolders{0};
+
+// The file OwnedBy names, and the owner fstat gives it.
+std::atomic<dev_t> ownedDev{0};
+std::atomic<ino_t> ownedIno{0};
+std::atomic<uid_t> ownedBy{0};
+
+// The kernel's look at a name, past the stand-ins.
+int look(int dir, const char* path, struct stat* st, int flags) {
+  return int(::syscall(SYS_newfstatat, dir, path, st, flags));
+}
+
+// A name a CachedLook share removed in a failed rename, and what a look at it still shows.
+struct Ghost {
+  dev_t dev;
+  ino_t ino;  // the folder
+  std::string name;
+  struct stat st;
+};
+std::mutex ghostLock;
+std::vector<Ghost> ghosts;
+
+// The folder `path` (relative to `dir`) lies in, and its last part.
+bool placeOf(int dir, const char* path, dev_t* dev, ino_t* ino, std::string* name) {
+  const char* slash = std::strrchr(path, '/');
+  struct stat folder;
+  if (!slash) {
+    if (look(dir, ".", &folder, 0) != 0) return false;
+    *name = path;
+  } else {
+    const std::string up = slash == path ? std::string("/") : std::string(path, slash);
+    if (look(dir, up.c_str(), &folder, 0) != 0) return false;
+    *name = slash + 1;
+  }
+  *dev = folder.st_dev;
+  *ino = folder.st_ino;
+  return true;
+}
+
+// The ghost at `path`; null when there is none.
+const Ghost* ghostAt(int dir, const char* path) {
+  dev_t dev;
+  ino_t ino;
+  std::string name;
+  if (!placeOf(dir, path, &dev, &ino, &name)) return nullptr;
+  for (const Ghost& g : ghosts)
+    if (g.dev == dev && g.ino == ino && g.name == name) return &g;
+  return nullptr;
+}
+
+// Whether the file at `path` is open through any descriptor of this process.
+bool openHere(int dir, const char* path) {
+  struct stat st, other;
+  if (look(dir, path, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (!fds) return false;
+  bool open = false;
+  while (const dirent* e = ::readdir(fds)) {
+    const int fd = std::atoi(e->d_name);
+    if (e->d_name[0] == '.' || fd == ::dirfd(fds)) continue;
+    if (::syscall(SYS_fstat, fd, &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino) open = true;
+  }
+  ::closedir(fds);
+  return open;
+}
 
 // -1 with errno set when the call is to fail; 0 when it goes on to the kernel.
 int standIn(Call call) {
@@ -107,6 +178,21 @@ OnShare::OnShare(Share s, int dropped) {
 OnShare::~OnShare() {
   share = -1;
   droppedRenames = 0;
+  const std::lock_guard guard(ghostLock);
+  ghosts.clear();
+}
+
+OwnedBy::OwnedBy(const QString& path, uid_t owner) {
+  struct stat st;
+  if (look(AT_FDCWD, QFile::encodeName(path).constData(), &st, 0) != 0) return;
+  ownedBy = owner;
+  ownedIno = st.st_ino;
+  ownedDev = st.st_dev;
+}
+
+OwnedBy::~OwnedBy() {
+  ownedDev = 0;
+  ownedIno = 0;
 }
 
 int folderSyncs() { return syncedFolders.load(); }
@@ -138,18 +224,113 @@ int fallocate(int fd, int mode, off_t offset, off_t len) {
 }
 int renameat(int olddir, const char* oldpath, int newdir, const char* newpath) {
   if (standIn(Call::Rename)) return -1;
+  if (harness::on(harness::Share::CachedLook)) {
+    struct stat st;
+    const std::lock_guard guard(harness::ghostLock);
+    if (harness::look(newdir, newpath, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      harness::Ghost g{0, 0, {}, st};
+      if (harness::placeOf(newdir, newpath, &g.dev, &g.ino, &g.name)) harness::ghosts.push_back(g);
+      (void)::syscall(SYS_unlinkat, newdir, newpath, 0);
+      errno = EEXIST;
+      return -1;
+    }
+    if (harness::ghostAt(newdir, newpath)) {
+      errno = EEXIST;
+      return -1;
+    }
+  }
+  if (harness::on(harness::Share::BusyOpen)) {
+    struct stat st;
+    if (harness::look(newdir, newpath, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (harness::openHere(newdir, newpath)) {
+        errno = EBUSY;
+        return -1;
+      }
+      (void)::syscall(SYS_unlinkat, newdir, newpath, 0);
+    }
+    if (harness::openHere(olddir, oldpath)) {
+      errno = EBUSY;
+      return -1;
+    }
+  }
   if (harness::on(harness::Share::TwoStepRename)) {
     struct stat st;
     const bool over = ::fstatat(newdir, newpath, &st, AT_SYMLINK_NOFOLLOW) == 0;
     const int left = harness::droppedRenames.load();
-    if (left < 0 || (over && left > 0)) {
+    harness::Ghost at{0, 0, {}, {}};
+    const bool placed = harness::placeOf(newdir, newpath, &at.dev, &at.ino, &at.name);
+    const std::lock_guard guard(harness::ghostLock);
+    if ((over && left != 0) || (placed && left < 0 && harness::ghostAt(newdir, newpath))) {
       if (left > 0) harness::droppedRenames = left - 1;
+      // With the connection lost for good, the name the share removed stays out of reach.
+      if (over && left < 0 && placed) harness::ghosts.push_back(at);
       if (over) (void)::unlinkat(newdir, newpath, 0);
       errno = EIO;
       return -1;
     }
   }
   return int(::syscall(SYS_renameat2, olddir, oldpath, newdir, newpath, 0));
+}
+int rename(const char* oldpath, const char* newpath) { return renameat(AT_FDCWD, oldpath, AT_FDCWD, newpath); }
+// GVfs's FUSE client renames with no flags and makes no hard links.
+int renameat2(int olddir, const char* oldpath, int newdir, const char* newpath, unsigned flags) {
+  if (flags == 0) return renameat(olddir, oldpath, newdir, newpath);
+  if (harness::on(harness::Share::TwoStepRename)) {
+    errno = EINVAL;
+    return -1;
+  }
+  return int(::syscall(SYS_renameat2, olddir, oldpath, newdir, newpath, flags));
+}
+int linkat(int olddir, const char* oldpath, int newdir, const char* newpath, int flags) {
+  if (harness::on(harness::Share::TwoStepRename)) {
+    errno = EPERM;
+    return -1;
+  }
+  return int(::syscall(SYS_linkat, olddir, oldpath, newdir, newpath, flags));
+}
+int unlinkat(int dir, const char* path, int flags) {
+  if (harness::on(harness::Share::BusyOpen) && !(flags & AT_REMOVEDIR) && harness::openHere(dir, path)) {
+    errno = EBUSY;
+    return -1;
+  }
+  return int(::syscall(SYS_unlinkat, dir, path, flags));
+}
+int unlink(const char* path) { return unlinkat(AT_FDCWD, path, 0); }
+int fstatat(int dir, const char* path, struct stat* st, int flags) {
+  if (harness::look(dir, path, st, flags) == 0) return 0;
+  if (errno != ENOENT || !harness::on(harness::Share::CachedLook)) return -1;
+  const std::lock_guard guard(harness::ghostLock);
+  const harness::Ghost* g = harness::ghostAt(dir, path);
+  if (!g) {
+    errno = ENOENT;
+    return -1;
+  }
+  *st = g->st;
+  return 0;
+}
+int fstatat64(int dir, const char* path, struct stat64* st, int flags) __attribute__((alias("fstatat")));
+int stat(const char* path, struct stat* st) { return fstatat(AT_FDCWD, path, st, 0); }
+int stat64(const char* path, struct stat64* st) __attribute__((alias("stat")));
+int lstat(const char* path, struct stat* st) { return fstatat(AT_FDCWD, path, st, AT_SYMLINK_NOFOLLOW); }
+int lstat64(const char* path, struct stat64* st) __attribute__((alias("lstat")));
+int fstat(int fd, struct stat* st) {
+  if (::syscall(SYS_fstat, fd, st) != 0) return -1;
+  if (harness::ownedDev.load() != 0 && st->st_dev == harness::ownedDev.load() &&
+      st->st_ino == harness::ownedIno.load())
+    st->st_uid = harness::ownedBy.load();
+  return 0;
+}
+int fstat64(int fd, struct stat64* st) __attribute__((alias("fstat")));
+// Every share is a FUSE or network file system, none the local disk's.
+int fstatfs(int fd, struct statfs* fs) {
+  if (::syscall(SYS_fstatfs, fd, fs) != 0) return -1;
+  if (harness::share.load() >= 0) fs->f_type = 0x65735546;  // FUSE
+  return 0;
+}
+int fstatfs64(int fd, struct statfs64* fs) __attribute__((alias("fstatfs")));
+int faccessat(int dir, const char* path, int mode, int flags) {
+  static const auto real = reinterpret_cast<int (*)(int, const char*, int, int)>(::dlsym(RTLD_NEXT, "faccessat"));
+  return standIn(Call::Faccessat) ? -1 : real(dir, path, mode, flags);
 }
 int flock(int fd, int operation) {
   if (harness::on(harness::Share::Nfs) && (operation & LOCK_EX) && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {

@@ -6,6 +6,9 @@
 // child process at exactly that moment of a save. While an OnShare lives, the calls behave
 // as on a network share whose file system differs from a local disk's in what a save meets.
 
+#include <sys/types.h>
+
+#include <QString>
 #include <initializer_list>
 
 namespace harness {
@@ -18,6 +21,7 @@ enum class Call {
   Fallocate,
   TmpFile,    // openat with O_TMPFILE: a file system without files that have no name
   Rename,     // renameat
+  Faccessat,  // faccessat: whether the user may write a file
   Count
 };
 
@@ -46,13 +50,29 @@ enum class Share {
   // lock's own: a writer's stdio calls cannot be reached one by one.
   Smb,
   // An NFS mount: flock is a byte-range lock, and an exclusive one needs a descriptor
-  // open for writing (EBADF otherwise).
+  // open for writing (EBADF otherwise). A save there takes the same path as on Named: its
+  // mark is a byte-range lock, held through a descriptor open for writing and tested with
+  // a read lock. What this still guards: the settings' lock file (WriteLock), whose flock
+  // through a file it could open only to read fails so and must not pass for unlocked,
+  // and any save that came to mark or test its file with flock.
   Nfs,
   // A GVfs share over SMB: its client replaces a file by deleting it and then renaming
   // onto its name; the connection drops between the two for the first `droppedRenames`
   // renames onto an existing file, which fail with EIO once the file is deleted. With -1
-  // the connection stays lost: every rename fails so.
+  // every such rename fails so, and so does every later rename onto a name it removed; a
+  // rename to another free name still lands. The client knows no RENAME_NOREPLACE (EINVAL)
+  // and makes no hard links (EPERM).
   TwoStepRename,
+  // A share whose client answers a look at a name from its cache: a rename onto an
+  // existing file removes that file and then fails with EEXIST (the connection lost in
+  // between), and so does every rename onto a name so removed while the share lives. A look
+  // at such a name (fstatat, stat, lstat) still shows the removed file's attributes; an
+  // open finds nothing (ENOENT).
+  CachedLook,
+  // A FUSE client of SMB shares (smbnetfs): it refuses with EBUSY to rename or remove a
+  // file that is open anywhere in the process, and its rename over an existing name
+  // removes that name first.
+  BusyOpen,
 };
 
 class OnShare {
@@ -61,6 +81,15 @@ class OnShare {
   ~OnShare();
   OnShare(const OnShare&) = delete;
   OnShare& operator=(const OnShare&) = delete;
+};
+
+// While one lives, fstat reports the file now at `path` as owned by `owner`.
+class OwnedBy {
+ public:
+  OwnedBy(const QString& path, uid_t owner);
+  ~OwnedBy();
+  OwnedBy(const OwnedBy&) = delete;
+  OwnedBy& operator=(const OwnedBy&) = delete;
 };
 
 // How many times this process has synced a folder (fsync of a descriptor of a folder).

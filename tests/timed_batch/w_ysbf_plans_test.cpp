@@ -9,12 +9,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstdio>
 
 #include "harness.h"
+#include "standins.h"
 #include "platform/buttons.h"
 #include "platform/file_ops.h"
 #include "platform/process.h"
@@ -382,6 +384,21 @@ TEST_F(YsbfPlans, CreateFolderKeepsItsOwnFolderApartFromPlanTwos) {
 }
 
 // --- the network drive ---
+
+// A share that removes the settings file and then fails the rename keeps the new settings
+// beside it, and the box names that file.
+TEST_F(YsbfPlans, NetworkSettingsWhoseContentWasKeptSayWhere) {
+  const QString ini = platform::globals().profile;
+  writeFile(ini, "[other]\r\n");
+  w->sle_5->setText(QStringLiteral("//server/share"));
+  {
+    const harness::OnShare share(harness::Share::CachedLook);
+    w->cb_13_clicked();
+  }
+  const QString kept = QFileInfo(ini).path() + "/" + QFileInfo(ini).completeBaseName() + " (新内容).ini";
+  EXPECT_EQ(boxes().last(), QStringLiteral("错误|保存失败：") + ini + QStringLiteral("\n新内容已保存在：") + kept);
+  EXPECT_EQ(platform::ProfileString(kept, "other", "gxmc", "<none>"), "//server/share");
+}
 
 TEST_F(YsbfPlans, NetworkSettingsThatCannotBeWrittenSaySo) {
   const QString ini = platform::globals().profile;
