@@ -41,7 +41,8 @@ const struct TestCommand {
 // second's test list, font configuration, HOME, TMPDIR, working folder, the account setpriv
 // switched to, the folders its tests read and the copy it runs them from), and fails on a
 // folder that CTEST_FAILS (a shell pattern) matches. Where CTEST_HANG matches, its tests
-// hang (one in its process group, one in a session of its own) until they are killed;
+// hang (one in its process group, one in a session of its own, which tells its number and
+// the others' once it is there) until they are killed;
 // where CTEST_BLOCK names a fifo, the second pass waits for a line there, and fails if
 // meanwhile a folder above its checkout or its own folder changed mode or went away.
 // The test server's steps only record that they ran; `chmod` and `chown` record their
@@ -84,14 +85,14 @@ struct Checkout {
              "  echo \"${TRINKWELL_TEST_SOURCE_DIR-<unset>} ${TRINKWELL_TEST_BINARY_DIR-<unset>}\" > '" + r + "second.dirs'\n"
              "  if [ -d \"$run/copy\" ]; then cp -R \"$run/copy\" '" + r + "copy-seen'; ls -i \"$run/copy/build/tests/test_x\" > '" + r + "copy-inode'; fi\n"
              "  if [ -n \"$CTEST_BLOCK\" ]; then { modes '" + root.path() + "'; modes \"$2\"; } > '" + r + "modes-before'\n"
-             "    echo blocked > '" + r + "blocked'; read -r line < \"$CTEST_BLOCK\"\n"
+             "    exec 3<> \"$CTEST_BLOCK\"; echo blocked > '" + r + "blocked'; read -r line <&3\n"
              "    { modes '" + root.path() + "'; modes \"$2\"; } > '" + r + "modes-after'\n"
              "    cmp -s '" + r + "modes-before' '" + r + "modes-after' || exit 9; fi ;;\n"
              "*) d=$2; echo \"$TMPDIR\" > '" + r + "first.tmp'; : > \"$TMPDIR/left-by-a-killed-test\" ;;\nesac\n"
              "echo \"ctest $d LC_ALL=${LC_ALL-<unset>} LC_CTYPE=${LC_CTYPE-<unset>} LC_MESSAGES=${LC_MESSAGES-<unset>} "
              "LANG=${LANG-<unset>}\" >> '" + log + "'\n"
              "case \"$d\" in ${CTEST_HANG:-''})\n"
-             "  sleep 300 & a=$!; setsid sleep 300 & echo \"$$ $a $!\" > '" + r + "hung'; wait ;;\nesac\n"
+             "  sleep 300 & a=$!; setsid /bin/sh -c \"echo $$ $a \\$\\$ > '" + r + "hung'; exec sleep 300\" & wait ;;\nesac\n"
              "case \"$d\" in ${CTEST_FAILS:-''}) exit 8 ;; esac");
     harness::writeStandIn(root.filePath("bin/nproc"), "echo 1");
     harness::writeStandIn(root.filePath("bin/chmod"), "echo \"chmod $*\" >> '" + log + "'; exec '" +
@@ -643,11 +644,19 @@ TEST(TestScript, TwoRunsAtOnceLeaveEachOtherAlone) {
     ++i;
   }
   for (int n = 0; n < 2; ++n) {
-    harness::writeFile((n == 0 ? first : second).root.filePath("go"), "go\n");
+    // Fails, not waits, where the run is no longer there to read it.
+    const int go = ::open(QFile::encodeName((n == 0 ? first : second).root.filePath("go")).constData(), O_WRONLY | O_NONBLOCK);
+    EXPECT_TRUE(go >= 0 && ::write(go, "go\n", 3) == 3) << n;
+    ::close(go);
     EXPECT_TRUE(runs[n].waitForFinished(10000));
     EXPECT_EQ(runs[n].exitCode(), 0) << runs[n].readAllStandardError().toStdString();
   }
   EXPECT_EQ(first.runFolders(), QStringList());
+  for (QProcess& run : runs) {
+    if (run.state() == QProcess::NotRunning) continue;
+    ::kill(run.processId(), SIGTERM);
+    run.waitForFinished(10000);
+  }
 }
 
 // The test server lets in only who gives the password made for the run: the tests get it,
@@ -694,5 +703,49 @@ TEST(TestScript, TheTestServerLetsInOnlyWhoHasTheRunsPassword) {
       EXPECT_FALSE(initdb.contains("trust")) << initdb.toStdString();
     }
     EXPECT_NE(passwords[0], passwords[1]);
+  }
+}
+
+// The server a killed run left is stopped where its process still works in that run's
+// folder; a number now another process's is left alone.
+TEST(TestScript, AKilledRunsServerIsStoppedOnlyWhereItIsStillThatServer) {
+  QTemporaryDir bin, run, elsewhere;
+  const QString log = bin.filePath("calls.log"), data = run.filePath("pg/server/data");
+  ASSERT_TRUE(QDir().mkpath(data));
+  harness::writeStandIn(bin.filePath("id"), "echo 1000");
+  harness::writeStandIn(bin.filePath("pg_ctl"), "echo \"pg_ctl $*\" >> '" + log + "'");
+  for (const char* t : {"readlink", "realpath"}) QFile::link(QStandardPaths::findExecutable(t), bin.filePath(t));
+  QProcessEnvironment env;
+  env.insert("PATH", bin.path());
+  const QString other = elsewhere.path();
+  const struct {
+    const char* name;
+    const QString* cwd;  // of the process the server's file names; none: no file
+    bool stopped;
+  } cases[] = {
+      {"the server", &data, true},
+      {"another process", &other, false},
+      {"no server", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(log);
+    QFile::remove(data + "/postmaster.pid");
+    QProcess server;
+    if (c.cwd) {
+      server.setWorkingDirectory(*c.cwd);
+      server.start("/bin/sleep", {"300"});
+      ASSERT_TRUE(server.waitForStarted());
+      harness::writeFile(data + "/postmaster.pid", QString("%1\n%2\n").arg(server.processId()).arg(data).toUtf8());
+    }
+    const harness::ScriptRun r = harness::runScript(
+        QStandardPaths::findExecutable("bash"),
+        {"-c", ". '" + harness::sourceFile("scripts/pg-test-cluster") + "'; PG_BIN='" + bin.path() +
+                   "'; pg_cluster_stop_stale \"$1\"", "-", run.filePath("pg")},
+        env);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(harness::readFile(log), c.stopped ? "pg_ctl -D " + data.toUtf8() + " -m immediate -w -s stop\n" : "<missing>");
+    server.kill();
+    server.waitForFinished();
   }
 }
