@@ -16,6 +16,7 @@
 #include "in_child.h"
 #include "platform/buttons.h"
 #include "platform/datawindow.h"
+#include "source_tree.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_F(FrnHostileLists, EveryImportButtonRefusesTheFileAndKeepsTheGrid) {
       xlsx("far-column.xlsx", "<row r=\"1\"><c r=\"ZZZZZZZZZZZZ1\"><v>1</v></c></row>"),
       xlsx("overflowing-row.xlsx", "<row r=\"99999999999999999999\"><c><v>1</v></c></row>"),
   };
-  const QDir corpus(QStringLiteral(TRINKWELL_SOURCE_DIR "/tests/platform/corpus"));
+  const QDir corpus(harness::sourceFile("tests/platform/corpus"));
   // Every damaged file of the corpus; one whose only fault was its huge declared size is
   // read, since the reader's memory grows with the cells that exist.
   for (const QString& f : corpus.entryList({QStringLiteral("*.xls")}, QDir::Files))

@@ -11,6 +11,7 @@
 #include "harness.h"
 #include "platform/odbc_source.h"
 #include "platform/transaction.h"
+#include "source_tree.h"
 
 namespace list_check_test {
 
@@ -19,7 +20,7 @@ class Htt1Db : public ::testing::Test {
   void SetUp() override {
     platform::sqlca().disconnect();
     ASSERT_TRUE(dir.isValid());
-    sqlite(".read " TRINKWELL_SOURCE_DIR "/db/schema.sql");
+    sqlite(".read " + harness::sourceFile("db/schema.sql"));
     ASSERT_TRUE(platform::regodbc("htt1test", path()));
   }
   void TearDown() override { platform::sqlca().disconnect(); }

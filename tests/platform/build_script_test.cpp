@@ -18,6 +18,7 @@
 
 #include "harness.h"
 #include "script_stand.h"
+#include "source_tree.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST(BuildScript, AFolderOfAnotherUserStopsItInOneLine) {
     const QString script = work.filePath("scripts/build");
     QDir().mkpath(work.filePath("scripts"));
     for (const char* s : {"build", "root-command"})
-      ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/" + QString(s), work.filePath("scripts/") + s));
+      ASSERT_TRUE(QFile::copy(harness::sourceFile("scripts/") + QString(s), work.filePath("scripts/") + s));
     const QString dir = work.filePath(c.folder);
     harness::writeFile(dir + "/sub/tavo.db", "data");
     QProcessEnvironment env;
@@ -135,7 +136,7 @@ TEST(BuildScript, RootInAnotherUsersCheckoutIsToldToRunItAsTheOwner) {
     QTemporaryDir work;
     QDir().mkpath(work.filePath("scripts"));
     for (const char* s : {"run", "build", "root-command", "test", "test-steps"})
-      ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/" + QString(s), work.filePath("scripts/") + s));
+      ASSERT_TRUE(QFile::copy(harness::sourceFile("scripts/") + QString(s), work.filePath("scripts/") + s));
     harness::writeStandIn(work.filePath("scripts/install-deps"), ":");
     const QString db = work.filePath(c.folder) + "/tavo.db";
     harness::writeFile(db, "data");
@@ -175,7 +176,7 @@ struct OddCheckout {
 
   explicit OddCheckout(const QStringList& scripts = {"build", "root-command"}) {
     QDir().mkpath(top + "/scripts");
-    for (const QString& s : scripts) EXPECT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/" + s, top + "/scripts/" + s));
+    for (const QString& s : scripts) EXPECT_TRUE(QFile::copy(harness::sourceFile("scripts/") + s, top + "/scripts/" + s));
     for (const QString& d : decoys) harness::writeFile(d, "decoy");
   }
   QProcessEnvironment env(const Stand& stand) const {

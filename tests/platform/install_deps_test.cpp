@@ -12,6 +12,7 @@
 
 #include "harness.h"
 #include "script_stand.h"
+#include "source_tree.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ harness::ScriptRun installDeps(const Stand& stand, const QStringList& args, cons
   env.insert("PATH", stand.bin.path());
   env.insert("HOME", harness::home());
   if (!clusterRoot.isEmpty()) env.insert("PG_CLUSTER_CONF_ROOT", clusterRoot);
-  return harness::runScript("/bin/bash", QStringList{TRINKWELL_SOURCE_DIR "/scripts/install-deps"} + args, env);
+  return harness::runScript("/bin/bash", QStringList{harness::sourceFile("scripts/install-deps")} + args, env);
 }
 
 }  // namespace
@@ -106,8 +107,8 @@ TEST(InstallDeps, SaysToRunAsRootWhereThereIsNoSudo) {
       EXPECT_EQ(err.count('\n'), 1 + c.sudoSaid.count('\n')) << err.toStdString();
       // With the command that does it, as a user without sudo can give it: under `su -`
       // root starts in its own home folder.
-      EXPECT_TRUE(err.contains("run this script as root (su - -c \"" TRINKWELL_SOURCE_DIR
-                               "/scripts/install-deps\") to install the missing packages: "))
+      EXPECT_TRUE(err.contains("run this script as root (su - -c \"" + harness::sourceFile("scripts/install-deps") +
+                               "\") to install the missing packages: "))
           << err.toStdString();
       EXPECT_FALSE(err.contains("not found")) << err.toStdString();
     } else {
@@ -173,7 +174,7 @@ TEST(InstallDeps, TheTestListBringsTheServerAndLeavesNoClusterRunning) {
   const harness::ScriptRun r = installDeps(user, {"--test"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.err.contains(" postgresql-15 postgresql-contrib\n")) << r.err.toStdString();
-  EXPECT_TRUE(r.err.contains("(su - -c \"" TRINKWELL_SOURCE_DIR "/scripts/install-deps --test\")")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("(su - -c \"" + harness::sourceFile("scripts/install-deps") + " --test\")")) << r.err.toStdString();
   EXPECT_TRUE(user.calls().isEmpty());
 }
 
@@ -196,7 +197,7 @@ void suLineRunsTheScriptFrom(const Checkout& c) {
   const QString scripts = base.filePath(c.folder + "/scripts");
   ASSERT_TRUE(QDir().mkpath(scripts));
   for (const char* s : {"install-deps", "root-command"})
-    ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/" + QString(s), scripts + "/" + s));
+    ASSERT_TRUE(QFile::copy(harness::sourceFile("scripts/") + QString(s), scripts + "/" + s));
   Stand stand(1000, "*", false);
   stand.tool("id", "if [ -n \"$AS_ROOT\" ]; then echo 0; else echo 1000; fi");
   QFile::link(QStandardPaths::findExecutable("bash"), stand.bin.filePath("bash"));  // the script's own
@@ -249,6 +250,6 @@ TEST(InstallDeps, TheSuLineRunsTheScriptFromAPathThatBreaksWordsOrQuotes) {
   QProcessEnvironment env;
   env.insert("PATH", stand.bin.path());
   env.insert("HOME", harness::home());
-  EXPECT_TRUE(harness::runScript("/bin/bash", {TRINKWELL_SOURCE_DIR "/scripts/install-deps"}, env)
-                  .err.contains("(su - -c \"" TRINKWELL_SOURCE_DIR "/scripts/install-deps\")"));
+  EXPECT_TRUE(harness::runScript("/bin/bash", {harness::sourceFile("scripts/install-deps")}, env)
+                  .err.contains("(su - -c \"" + harness::sourceFile("scripts/install-deps") + "\")"));
 }

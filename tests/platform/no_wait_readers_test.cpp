@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "platform/tray.h"
 #include "platform/workbook.h"
+#include "source_tree.h"
 
 using namespace platform;
 
@@ -100,7 +101,7 @@ TEST(NoWaitReaders, WhatIsNoRegularFileFailsEveryReaderAtOnce) {
 TEST(NoWaitReaders, ALinkToARegularFileIsRead) {
   QTemporaryDir dir;
   const QString icon = dir.filePath("t1.ico");
-  ASSERT_TRUE(link(QStringLiteral(TRINKWELL_SOURCE_DIR "/resources/t1.ico"), icon));
+  ASSERT_TRUE(link(harness::sourceFile("resources/t1.ico"), icon));
   EXPECT_FALSE(loadIconFile(icon).isNull());
   harness::writeFile(dir.filePath("real.txt"), "a\tb\n");
   const QString text = dir.filePath("list.txt");

@@ -10,6 +10,7 @@
 
 #include "harness.h"
 #include "platform/profile.h"
+#include "source_tree.h"
 
 using namespace platform;
 using P = QFileDevice;
@@ -37,7 +38,7 @@ void setMode(const QString& path, int m) {
 int runBuildScript(const char* script, const QStringList& defines) {
   QStringList args;
   for (const QString& d : defines) args << "-D" + d;
-  args << "-P" << QStringLiteral(TRINKWELL_SOURCE_DIR "/") + QLatin1String(script);
+  args << "-P" << harness::sourceFile(QLatin1String(script));
   return QProcess::execute("cmake", args);
 }
 
@@ -74,9 +75,9 @@ TEST(PrivateFiles, TheBuildPlacesSettingsAndDatabaseForTheOwnerAlone) {
   const QString db = dir.filePath("tavo.db");
   const auto place = [&] {
     EXPECT_EQ(runBuildScript("resources/place_settings.cmake",
-                             {"SRC=" TRINKWELL_SOURCE_DIR "/resources/tavo.ini", "OUT=" + ini}), 0);
+                             {"SRC=" + harness::sourceFile("resources/tavo.ini"), "OUT=" + ini}), 0);
     EXPECT_EQ(runBuildScript("db/create_db.cmake", {"SQLITE3=" + sqlite3,
-                                                    "SCHEMA=" TRINKWELL_SOURCE_DIR "/db/schema.sql",
+                                                    "SCHEMA=" + harness::sourceFile("db/schema.sql"),
                                                     "OUT=" + db}), 0);
   };
   place();

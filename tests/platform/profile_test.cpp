@@ -19,6 +19,7 @@
 #include "platform/profile.h"
 #include "platform/settings.h"
 #include "platform/write_lock.h"
+#include "source_tree.h"
 
 using namespace platform;
 
@@ -302,7 +303,7 @@ TEST(Profile, AReadWhileAnotherCopySavesFindsTheKey) {
 }
 
 TEST(Profile, DefaultSettingsMatchTheShippedFile) {
-  QFile shipped(QStringLiteral(TRINKWELL_SOURCE_DIR "/resources/tavo.ini"));
+  QFile shipped(harness::sourceFile("resources/tavo.ini"));
   ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
   const QByteArray bytes = shipped.readAll();
   EXPECT_EQ(bytes, defaultSettingsText().toUtf8());

@@ -9,12 +9,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <map>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "harness.h"
 #include "script_stand.h"
+#include "source_tree.h"
 
 namespace {
 
@@ -30,26 +37,32 @@ const struct TestCommand {
 
 // A checkout holding one of those scripts and stand-ins for the scripts it runs; `ctest`
 // is a stand-in on PATH that records the folder ("second-pass" for the folder of the
-// second pass) and the locale variables it was given, keeps what the second pass gave it
-// (the folder's test list, the font configuration, HOME, TMPDIR, the working folder and
-// the account setpriv switched to),
-// and fails on a folder that CTEST_FAILS (a shell pattern) matches. The test server's
-// steps only record that they ran; `chmod`, `chown` and `setpriv` record their calls,
-// setpriv then runs its command as it is.
+// second pass) and the locale variables it was given, keeps what each pass gave it (the
+// second's test list, font configuration, HOME, TMPDIR, working folder, the account setpriv
+// switched to, the folders its tests read and the copy it runs them from), and fails on a
+// folder that CTEST_FAILS (a shell pattern) matches. Where CTEST_HANG matches, its tests
+// hang (one in its process group, one in a session of its own, which tells its number and
+// the others' once it is there) until they are killed;
+// where CTEST_BLOCK names a fifo, the second pass waits for a line there, and fails if
+// meanwhile a folder above its checkout or its own folder changed mode or went away.
+// The test server's steps only record that they ran; `chmod` and `chown` record their
+// calls (chmod then does it), `setpriv` records its call and runs its command as it is.
+// The build holds a test program, an object file and test lists naming both folders.
 struct Checkout {
   QTemporaryDir root;
   QTemporaryDir tmp;  // the run's TMPDIR, closed to others as the checkout is
   QString log = root.filePath("calls.log");
   QString script;
+  QString build;
 
   // install-deps fails with --test when `serverInstallable` is false, and fails without
   // it when `buildInstallable` is false.
   Checkout(const TestCommand& command, bool serverInstallable, bool buildInstallable)
-      : script(root.filePath("scripts/") + command.script) {
+      : script(root.filePath("scripts/") + command.script), build(root.filePath(command.folder)) {
     QDir().mkpath(root.filePath("scripts"));
     QDir().mkpath(root.filePath("bin"));
     for (const QString& s : {QString(command.script), QStringLiteral("test-steps"), QStringLiteral("root-command")})
-      QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/" + s, root.filePath("scripts/") + s);
+      QFile::copy(harness::sourceFile("scripts/") + s, root.filePath("scripts/") + s);
     harness::writeStandIn(root.filePath("scripts/install-deps"),
              QString("echo \"install-deps $*\" >> '%1'\n"
                      "if [ \"$1\" = --test ]; then exit %2; else exit %3; fi")
@@ -60,23 +73,43 @@ struct Checkout {
     QString cluster;
     for (const char* step : {"pg_cluster_start", "pg_cluster_stop", "pg_cluster_report"})
       cluster += QString("%1() { echo %1 >> '%2'; }\n").arg(step, log);
+    cluster += "pg_cluster_stop_stale() { echo \"pg_cluster_stop_stale $1\" >> '" + log + "'; }\n";
     harness::writeFile(root.filePath("scripts/pg-test-cluster"), cluster.toUtf8());
+    const QString r = root.path() + "/";
     harness::writeStandIn(root.filePath("bin/ctest"),
-             "case \"$2\" in */trinkwell-second-pass.*/ctest)\n"
-             "  d=second-pass; cp \"$2/CTestTestfile.cmake\" '" + root.filePath("second.cmake") + "'\n"
-             "  cp \"$FONTCONFIG_FILE\" '" + root.filePath("second-fonts.conf") + "'\n"
-             "  echo \"${2%/ctest} HOME=$HOME TMPDIR=$TMPDIR PWD=$PWD AS=${SETPRIV_TO:-who ran it}\" > '" + root.filePath("second.env") + "' ;;\n"
-             "*) d=$2 ;;\nesac\n"
+             "modes() { p=$1; while [ \"$p\" != / ]; do stat -c '%a %n' \"$p\"; p=$(dirname \"$p\"); done; }\n"
+             "case \"$2\" in */trinkwell-run.*/second/ctest)\n"
+             "  d=second-pass; run=${2%/second/ctest}; cp \"$2/CTestTestfile.cmake\" '" + r + "second.cmake'\n"
+             "  cp \"$FONTCONFIG_FILE\" '" + r + "second-fonts.conf'\n"
+             "  echo \"${2%/ctest} HOME=$HOME TMPDIR=$TMPDIR PWD=$PWD AS=${SETPRIV_TO:-who ran it}\" > '" + r + "second.env'\n"
+             "  echo \"${TRINKWELL_TEST_SOURCE_DIR-<unset>} ${TRINKWELL_TEST_BINARY_DIR-<unset>}\" > '" + r + "second.dirs'\n"
+             "  if [ -d \"$run/copy\" ]; then cp -R \"$run/copy\" '" + r + "copy-seen'; ls -i \"$run/copy/build/tests/test_x\" > '" + r + "copy-inode'; fi\n"
+             "  if [ -n \"$CTEST_BLOCK\" ]; then { modes '" + root.path() + "'; modes \"$2\"; } > '" + r + "modes-before'\n"
+             "    exec 3<> \"$CTEST_BLOCK\"; echo blocked > '" + r + "blocked'; read -r line <&3\n"
+             "    { modes '" + root.path() + "'; modes \"$2\"; } > '" + r + "modes-after'\n"
+             "    cmp -s '" + r + "modes-before' '" + r + "modes-after' || exit 9; fi ;;\n"
+             "*) d=$2; echo \"$TMPDIR\" > '" + r + "first.tmp'; : > \"$TMPDIR/left-by-a-killed-test\" ;;\nesac\n"
              "echo \"ctest $d LC_ALL=${LC_ALL-<unset>} LC_CTYPE=${LC_CTYPE-<unset>} LC_MESSAGES=${LC_MESSAGES-<unset>} "
              "LANG=${LANG-<unset>}\" >> '" + log + "'\n"
+             "case \"$d\" in ${CTEST_HANG:-''})\n"
+             "  sleep 300 & a=$!; setsid /bin/sh -c \"echo $$ $a \\$\\$ > '" + r + "hung'; exec sleep 300\" & wait ;;\nesac\n"
              "case \"$d\" in ${CTEST_FAILS:-''}) exit 8 ;; esac");
     harness::writeStandIn(root.filePath("bin/nproc"), "echo 1");
-    for (const char* t : {"chmod", "chown"}) harness::writeStandIn(root.filePath("bin/") + t, QString("echo \"%1 $*\" >> '%2'").arg(t, log));
+    harness::writeStandIn(root.filePath("bin/chmod"), "echo \"chmod $*\" >> '" + log + "'; exec '" +
+                                                          QStandardPaths::findExecutable("chmod") + "' \"$@\"");
+    harness::writeStandIn(root.filePath("bin/chown"), "echo \"chown $*\" >> '" + log + "'");
     harness::writeStandIn(root.filePath("bin/setpriv"), "echo \"setpriv $1 $2 $3\" >> '" + log + "'; SETPRIV_TO=\"$1 $2\"; export SETPRIV_TO\nshift 3; exec \"$@\"");
-    for (const char* t : {"dirname", "grep", "realpath", "mktemp", "mkdir", "sort", "sed", "rm", "stat", "cp", "test"})
+    for (const char* t : {"dirname", "grep", "realpath", "mktemp", "mkdir", "sort", "sed", "rm", "stat", "cp", "test",
+                          "setsid", "env", "sleep", "od", "tr", "tar", "find", "ln", "readlink", "cat", "mv", "cmp", "ls"})
       QFile::link(QStandardPaths::findExecutable(t), root.filePath("bin/") + t);
-    QDir().mkpath(root.filePath(command.folder));
-    harness::writeFile(root.filePath(command.folder) + "/CTestTestfile.cmake", "");
+    harness::writeFile(build + "/CMakeCache.txt", "");
+    harness::writeFile(build + "/CMakeFiles/x.dir/x.cpp.o", "");
+    harness::writeFile(build + "/CTestTestfile.cmake", "subdirs(\"tests\")\n");
+    harness::writeFile(build + "/tests/CTestTestfile.cmake", ("add_test([=[x]=] \"" + build + "/tests/test_x\")\n"
+                                                              "add_test([=[rules]=] \"" + root.path() + "/scripts/check-includes\" \"" +
+                                                              root.path() + "/src\")\n").toUtf8());
+    harness::writeStandIn(build + "/tests/test_x", "exit 0");
+    QFile::setPermissions(build + "/tests/test_x", QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     harness::writeFile(root.filePath("CMakeLists.txt"), "");
     harness::writeStandIn(root.filePath("bin/id"), "echo 1000");
   }
@@ -89,16 +122,70 @@ struct Checkout {
     return QString::fromUtf8(harness::readFile(log)).split('\n', Qt::SkipEmptyParts);
   }
   std::map<QString, QString> extraEnv;
-  harness::ScriptRun run(const std::map<QString, QString>& locale) const {
+  QProcessEnvironment environment(const std::map<QString, QString>& locale) const {
     QProcessEnvironment env;
     env.insert("PATH", root.filePath("bin"));
     env.insert("HOME", harness::home());
     env.insert("TMPDIR", tmp.path());
     for (const auto& [name, value] : locale) env.insert(name, value);
     for (const auto& [name, value] : extraEnv) env.insert(name, value);
-    return harness::runScript(QStandardPaths::findExecutable("bash"), {script}, env);
+    return env;
+  }
+  harness::ScriptRun run(const std::map<QString, QString>& locale) const {
+    return harness::runScript(QStandardPaths::findExecutable("bash"), {script}, environment(locale));
+  }
+  // Starts the script in a session of its own, without waiting for it.
+  void start(QProcess& p) const {
+    p.setProcessEnvironment(environment({{"LANG", "C.UTF-8"}}));
+    p.setChildProcessModifier([] { ::setsid(); });
+    p.start(QStandardPaths::findExecutable("bash"), {script});
+  }
+  // The folders of runs in the run's TMPDIR.
+  QStringList runFolders() const { return QDir(tmp.path()).entryList({"trinkwell-run.*"}, QDir::Dirs | QDir::Hidden); }
+  // As root runs it: nobody is there to switch to.
+  void asRoot() const {
+    harness::writeStandIn(root.filePath("bin/id"),
+                          "case \"$*\" in '-u nobody' | '-g nobody') echo 65534 ;; -un) echo root ;; *) echo 0 ;; esac");
   }
 };
+
+// A fifo that a stand-in writes one line into when it gets somewhere.
+class Sign {
+ public:
+  explicit Sign(const QString& path) {
+    ::mkfifo(QFile::encodeName(path).constData(), 0600);
+    fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+  }
+  ~Sign() { ::close(fd_); }
+  // The line, once written; "" when none came within 10 s.
+  QString line() {
+    QByteArray got;
+    pollfd p{fd_, POLLIN, 0};
+    while (!got.contains('\n') && ::poll(&p, 1, 10000) > 0) {
+      char buf[256];
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, n);
+    }
+    return QString::fromUtf8(got).trimmed();
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// A process runs: not gone, and no zombie (this machine's first process may never reap one).
+bool running(qint64 pid) {
+  const QByteArray stat = harness::readFile(QString("/proc/%1/stat").arg(pid));
+  if (stat == "<missing>") return false;
+  return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+// When process `pid` started, as /proc tells it.
+QString startOf(qint64 pid) {
+  const QByteArray stat = harness::readFile(QString("/proc/%1/stat").arg(pid));
+  return QString::fromUtf8(stat.mid(stat.lastIndexOf(')') + 2)).split(' ').value(19);
+}
 
 }  // namespace
 
@@ -146,7 +233,7 @@ TEST(TestScript, AUserWhoMayNotInstallIsToldTheOneSuLineThatInstallsForTheTests)
       Checkout checkout(command, true, true);
       const QString installDeps = checkout.root.filePath("scripts/install-deps");
       ASSERT_TRUE(QFile::remove(installDeps));
-      ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/install-deps", installDeps));
+      ASSERT_TRUE(QFile::copy(harness::sourceFile("scripts/install-deps"), installDeps));
       QFile::link(QStandardPaths::findExecutable("bash"), checkout.root.filePath("bin/bash"));
       harness::writeStandIn(checkout.root.filePath("bin/dpkg-query"),
                             QString("case \"$3\" in %1) exit 1 ;; esac; printf 'install ok installed'").arg(c.missing));
@@ -182,8 +269,8 @@ TEST(TestScript, RunsTheDatabaseTestsOnBothEnginesAndSaysSo) {
 
 // The tests run again with only the fonts of the packages install-deps names, from a folder
 // of that pass's own that is gone at the end. Root runs that pass as the account nobody,
-// who gets the folder, and lets others pass through the folders above the build that
-// they may not, for the run only; without that account root runs it itself.
+// who gets the folder, from a copy of what the tests read in the run's folder, and opens no
+// folder above the checkout; without that account root runs it itself.
 TEST(TestScript, TheSecondPassHasOnlyTheInstalledFontsAndAnOrdinaryAccount) {
   const QString nobody = "setpriv --reuid=nobody --regid=65534 --clear-groups";
   const struct {
@@ -224,12 +311,20 @@ TEST(TestScript, TheSecondPassHasOnlyTheInstalledFontsAndAnOrdinaryAccount) {
       const QStringList env = QString::fromUtf8(harness::readFile(checkout.root.filePath("second.env"))).split(' ');
       ASSERT_GE(env.size(), 5) << env.join(' ').toStdString();
       const QString base = env[0];
-      EXPECT_TRUE(base.startsWith(checkout.tmp.path() + "/trinkwell-second-pass.")) << base.toStdString();
+      EXPECT_TRUE(base.startsWith(checkout.tmp.path() + "/trinkwell-run.")) << base.toStdString();
       EXPECT_EQ(env.mid(1).join(' '), "HOME=" + base + "/home TMPDIR=" + base + "/tmp PWD=" + base + " AS=" +
                                           (c.switches ? "--reuid=nobody --regid=65534" : "who ran it") + "\n");
       EXPECT_FALSE(QFileInfo::exists(base));
-      const QString build = QFileInfo(checkout.root.filePath(command.folder)).canonicalFilePath();
-      EXPECT_EQ(harness::readFile(checkout.root.filePath("second.cmake")), "subdirs([==[" + build.toUtf8() + "]==])\n");
+      EXPECT_EQ(checkout.runFolders(), QStringList());
+      const QString build = QFileInfo(checkout.build).canonicalFilePath();
+      const QString top = QFileInfo(checkout.root.path()).canonicalFilePath();
+      // Root's pass runs the tests from a copy in the run's folder, which tells them where
+      // the checkout's copy is.
+      const QString run = QFileInfo(base).path(), copy = run + "/copy";
+      EXPECT_EQ(harness::readFile(checkout.root.filePath("second.cmake")),
+                "subdirs([==[" + (c.switches ? copy + "/build" : build).toUtf8() + "]==])\n");
+      EXPECT_EQ(QString::fromUtf8(harness::readFile(checkout.root.filePath("second.dirs"))),
+                c.switches ? copy + "/checkout " + copy + "/build\n" : "<unset> <unset>\n");
       const QByteArray fonts = harness::readFile(checkout.root.filePath("second-fonts.conf"));
       QStringList dirs;
       for (const QByteArray& line : fonts.split('\n'))
@@ -239,37 +334,35 @@ TEST(TestScript, TheSecondPassHasOnlyTheInstalledFontsAndAnOrdinaryAccount) {
           << fonts.toStdString();
       EXPECT_TRUE(fonts.contains("<cachedir>" + base.toUtf8() + "/font-cache</cachedir>")) << fonts.toStdString();
 
+      const QString seen = checkout.root.filePath("copy-seen");
+      if (c.switches) {
+        // The checkout's files, no build folder among them; of the build the test lists,
+        // naming the copies, and the test program, linked; no object file.
+        EXPECT_EQ(harness::readFile(seen + "/checkout/CMakeLists.txt"), "");
+        EXPECT_EQ(harness::readFile(seen + "/checkout/scripts/test-steps"), harness::readFile(top + "/scripts/test-steps"));
+        EXPECT_FALSE(QFileInfo::exists(seen + "/checkout/" + command.folder));
+        EXPECT_EQ(harness::readFile(seen + "/build/CTestTestfile.cmake"), "subdirs(\"tests\")\n");
+        EXPECT_EQ(harness::readFile(seen + "/build/tests/CTestTestfile.cmake"),
+                  "add_test([=[x]=] \"" + copy.toUtf8() + "/build/tests/test_x\")\nadd_test([=[rules]=] \"" +
+                      copy.toUtf8() + "/checkout/scripts/check-includes\" \"" + copy.toUtf8() + "/checkout/src\")\n");
+        EXPECT_FALSE(QFileInfo::exists(seen + "/build/CMakeFiles"));
+        struct stat original {};
+        ASSERT_EQ(::stat(QFile::encodeName(build + "/tests/test_x").constData(), &original), 0);
+        EXPECT_EQ(harness::readFile(checkout.root.filePath("copy-inode")).split(' ').value(0).toULongLong(),
+                  original.st_ino);
+      } else {
+        EXPECT_FALSE(QFileInfo::exists(seen));
+      }
+
       const QStringList calls = checkout.calls();
       const qsizetype second = calls.indexOf(calls.filter("ctest second-pass").value(0));
       ASSERT_GE(second, 0) << calls.join('\n').toStdString();
       EXPECT_EQ(calls.filter("setpriv"), c.switches ? (QStringList{nobody, nobody}) : QStringList())
           << calls.join('\n').toStdString();
       EXPECT_EQ(calls.filter("chown"), c.switches ? QStringList{"chown -R nobody: " + base} : QStringList());
-      // The folders above the build and the pass's folder that others may not pass
-      // through, opened before the pass and closed again after it.
-      QStringList closed;
-      for (const QString& below : {build, base})
-        for (QFileInfo dir(QFileInfo(below).absolutePath()); !dir.isRoot(); dir = QFileInfo(dir.absolutePath()))
-          if (!(dir.permissions() & QFile::ExeOther)) closed << dir.filePath();
-      ASSERT_FALSE(closed.isEmpty()) << "the checkout lies in a temporary folder of its owner's only";
-      QStringList opened, closedAgain;
-      for (qsizetype i = 0; i < calls.size(); ++i) {
-        if (calls[i].startsWith("chmod o+x ")) {
-          EXPECT_LT(i, second) << calls[i].toStdString();
-          opened << calls[i].mid(10);
-        } else if (calls[i].startsWith("chmod o-x ")) {
-          EXPECT_GT(i, second) << calls[i].toStdString();
-          closedAgain << calls[i].mid(10);
-        }
-      }
-      for (QStringList* l : {&opened, &closedAgain}) {
-        l->sort();
-        l->removeDuplicates();
-      }
-      closed.sort();
-      closed.removeDuplicates();
-      EXPECT_EQ(opened, c.switches ? closed : QStringList());
-      EXPECT_EQ(closedAgain, c.switches ? closed : QStringList());
+      // No folder but the run's own changes mode: the way to the build is never opened.
+      for (const QString& call : calls.filter(QRegularExpression("^chmod ")))
+        EXPECT_TRUE(call.section(' ', -1).startsWith(run)) << call.toStdString();
     }
   }
 }
@@ -336,7 +429,7 @@ TEST(TestScript, RunsTheTestsWithAUtf8CharacterType) {
 // Without the server the PostgreSQL half is skipped, and the banner gives the command that
 // installs it, as the user who runs the tests can run it.
 TEST(TestScript, TheSkipBannerNamesTheCommandThatFixesIt) {
-  const QString command = TRINKWELL_SOURCE_DIR "/scripts/install-deps --test";
+  const QString command = harness::sourceFile("scripts/install-deps") + " --test";
   const struct {
     int uid;
     QString fix;
@@ -353,7 +446,7 @@ TEST(TestScript, TheSkipBannerNamesTheCommandThatFixesIt) {
     env.insert("PATH", bin.path());
     env.insert("HOME", harness::home());
     // The server as a machine without it has it: nowhere.
-    const harness::ScriptRun r = harness::runScript(QStandardPaths::findExecutable("bash"), {"-c", ". '" TRINKWELL_SOURCE_DIR "/scripts/pg-test-cluster'; PG_BIN=/nonexistent; "
+    const harness::ScriptRun r = harness::runScript(QStandardPaths::findExecutable("bash"), {"-c", ". '" + harness::sourceFile("scripts/pg-test-cluster") + "'; PG_BIN=/nonexistent; "
                                     "pg_cluster_start; pg_cluster_report; echo \"host=${TRINKWELL_PG_HOST-<unset>}\""},
                              env);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -389,7 +482,7 @@ TEST(TestScript, TheBannersCommandRunsThisCheckoutsInstall) {
   const QString top = base.filePath("my work 'q' $HOME/tw");
   QDir().mkpath(top + "/scripts");
   for (const char* s : {"pg-test-cluster", "test-steps", "root-command"})
-    ASSERT_TRUE(QFile::copy(TRINKWELL_SOURCE_DIR "/scripts/" + QString(s), top + "/scripts/" + s));
+    ASSERT_TRUE(QFile::copy(harness::sourceFile("scripts/") + QString(s), top + "/scripts/" + s));
   QTemporaryDir bin;
   const QString log = bin.filePath("calls.log");
   harness::writeStandIn(top + "/scripts/install-deps", "echo \"install-deps $* as ${AS_ROOT:-who ran it}\" >> '" + log + "'");
@@ -427,5 +520,232 @@ TEST(TestScript, TheBannersCommandRunsThisCheckoutsInstall) {
                   uid ? "install-deps --test as root\n" : "install-deps --test as who ran it\n");
       }
     }
+  }
+}
+
+// The tests keep their files in the run's folder, so that what a test killed at its time
+// limit leaves goes with the run.
+TEST(TestScript, TheTestsKeepTheirTemporaryFilesInTheRunsFolder) {
+  for (const TestCommand& command : kCommands) {
+    SCOPED_TRACE(command.script);
+    Checkout checkout(command, true, true);
+    const harness::ScriptRun r = checkout.run({{"LANG", "C.UTF-8"}});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString first = QString::fromUtf8(harness::readFile(checkout.root.filePath("first.tmp"))).trimmed();
+    EXPECT_TRUE(first.startsWith(checkout.tmp.path() + "/trinkwell-run.")) << first.toStdString();
+    EXPECT_EQ(QDir(checkout.tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+  }
+}
+
+// SIGINT, SIGTERM or SIGHUP, to the script or to its process group, in either pass, ends
+// ctest and the tests it started (also one in a session of its own), stops the server and
+// removes the run's folder, at once.
+TEST(TestScript, ASignalEndsEveryProcessOfTheRunAndRemovesItsFolders) {
+  const struct {
+    int signal;
+    bool toGroup;
+    const char* pass;  // where ctest hangs
+  } cases[] = {
+      {SIGINT, false, "build-test"}, {SIGTERM, false, "second-pass"},
+      {SIGHUP, true, "second-pass"}, {SIGINT, true, "build-test"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.toGroup ? " to the group in " : " to the script in ") + c.pass);
+    Checkout checkout(kCommands[0], true, true);
+    checkout.asRoot();
+    checkout.extraEnv["CTEST_HANG"] = c.pass;
+    Sign hung(checkout.root.filePath("hung"));
+    QProcess script;
+    checkout.start(script);
+    const QStringList pids = hung.line().split(' ');
+    ASSERT_EQ(pids.size(), 3) << script.readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(c.toGroup ? -script.processId() : script.processId(), c.signal), 0);
+    EXPECT_TRUE(script.waitForFinished(10000));
+    for (const QString& pid : pids) {
+      EXPECT_FALSE(running(pid.toLongLong())) << pid.toStdString();
+      ::kill(pid.toLongLong(), SIGKILL);
+    }
+    EXPECT_EQ(checkout.runFolders(), QStringList());
+    EXPECT_EQ(checkout.calls().filter("pg_cluster_stop"), QStringList{"pg_cluster_stop"});
+    EXPECT_EQ(checkout.calls().filter("ctest second-pass").size(), c.pass == QString("second-pass") ? 1 : 0);
+  }
+}
+
+namespace {
+
+// A process of a run killed outright, in a session of its own; `mark` is the run's folder
+// it carries in its environment, if any.
+struct Leftover {
+  QProcess p;
+  explicit Leftover(const QString& mark = QString()) {
+    QProcessEnvironment env;
+    if (!mark.isEmpty()) env.insert("TRINKWELL_TEST_RUN", mark);
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([] { ::setsid(); });
+    p.start("/bin/sleep", {"300"});
+    p.waitForStarted();
+  }
+  ~Leftover() { p.kill(); p.waitForFinished(); }
+  qint64 pid() const { return p.processId(); }
+  QString started() const { return startOf(p.processId()); }
+};
+
+}  // namespace
+
+// What a run killed outright left, the next run clears: its server stopped, its step's
+// process group (where it is still the recorded one) and its marked processes ended, its
+// folder removed. A live run's folder and processes stay, and so does a process that took
+// the number of a gone run's step.
+TEST(TestScript, TheNextRunClearsWhatAKilledRunLeft) {
+  Checkout checkout(kCommands[0], true, true);
+  const QString me = QString::number(::getpid()), myStart = startOf(::getpid());
+  const QString dead = checkout.tmp.filePath("trinkwell-run." + me + "." + QString::number(myStart.toLongLong() + 1) + ".aaaaaa");
+  const QString reused = checkout.tmp.filePath("trinkwell-run." + me + ".1.bbbbbb");
+  const QString live = checkout.tmp.filePath("trinkwell-run." + me + "." + myStart + ".cccccc");
+  Leftover step, marked(dead), stranger, liveStep;
+  for (const QString& dir : {dead, reused, live}) ASSERT_TRUE(QDir().mkpath(dir + "/pg/server/data"));
+  harness::writeFile(dead + "/step", QString("%1 %2\n").arg(step.pid()).arg(step.started()).toUtf8());
+  // The number of a step of that run, taken by a process that started later.
+  harness::writeFile(reused + "/step", QString("%1 %2\n").arg(stranger.pid()).arg(stranger.started().toLongLong() - 1).toUtf8());
+  harness::writeFile(live + "/step", QString("%1 %2\n").arg(liveStep.pid()).arg(liveStep.started()).toUtf8());
+
+  const harness::ScriptRun r = checkout.run({{"LANG", "C.UTF-8"}});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_FALSE(running(step.pid()));
+  EXPECT_FALSE(running(marked.pid()));
+  EXPECT_TRUE(running(stranger.pid()));
+  EXPECT_TRUE(running(liveStep.pid()));
+  EXPECT_EQ(checkout.runFolders(), QStringList{QFileInfo(live).fileName()});
+  EXPECT_TRUE(QFileInfo::exists(live + "/pg/server/data"));
+  QStringList stopped = checkout.calls().filter("pg_cluster_stop_stale");
+  stopped.sort();
+  QStringList gone{"pg_cluster_stop_stale " + dead + "/pg", "pg_cluster_stop_stale " + reused + "/pg"};
+  gone.sort();
+  EXPECT_EQ(stopped, gone);
+}
+
+// Two runs at once, one started while the other runs and ending after it, as root: neither
+// changes the mode of a folder the other needs, nor takes the other's folder for a
+// leftover.
+TEST(TestScript, TwoRunsAtOnceLeaveEachOtherAlone) {
+  Checkout first(kCommands[0], true, true), second(kCommands[1], true, true);
+  std::vector<std::unique_ptr<Sign>> blocked;
+  QProcess runs[2];
+  int i = 0;
+  for (Checkout* c : {&first, &second}) {
+    c->asRoot();
+    // Both keep their runs in one temporary folder.
+    c->extraEnv["TMPDIR"] = first.tmp.path();
+    c->extraEnv["CTEST_BLOCK"] = c->root.filePath("go");
+    ::mkfifo(QFile::encodeName(c->root.filePath("go")).constData(), 0600);
+    blocked.push_back(std::make_unique<Sign>(c->root.filePath("blocked")));
+    c->start(runs[i]);
+    ASSERT_EQ(blocked.back()->line(), "blocked") << runs[i].readAllStandardError().toStdString();
+    ++i;
+  }
+  for (int n = 0; n < 2; ++n) {
+    // Fails, not waits, where the run is no longer there to read it.
+    const int go = ::open(QFile::encodeName((n == 0 ? first : second).root.filePath("go")).constData(), O_WRONLY | O_NONBLOCK);
+    EXPECT_TRUE(go >= 0 && ::write(go, "go\n", 3) == 3) << n;
+    ::close(go);
+    EXPECT_TRUE(runs[n].waitForFinished(10000));
+    EXPECT_EQ(runs[n].exitCode(), 0) << runs[n].readAllStandardError().toStdString();
+  }
+  EXPECT_EQ(first.runFolders(), QStringList());
+  for (QProcess& run : runs) {
+    if (run.state() == QProcess::NotRunning) continue;
+    ::kill(run.processId(), SIGTERM);
+    run.waitForFinished(10000);
+  }
+}
+
+// The test server lets in only who gives the password made for the run: the tests get it,
+// no account is trusted, and where root runs it the socket's folder lets others pass, not
+// list. The server's programs are stand-ins that record how they were called.
+TEST(TestScript, TheTestServerLetsInOnlyWhoHasTheRunsPassword) {
+  for (const int uid : {1000, 0}) {
+    SCOPED_TRACE(uid);
+    QStringList passwords;
+    for (int run = 0; run < 2; ++run) {
+      QTemporaryDir bin, folder;
+      const QString log = bin.filePath("calls.log");
+      harness::writeStandIn(bin.filePath("id"), QString("echo %1").arg(uid));
+      harness::writeStandIn(bin.filePath("initdb"), "echo \"initdb $*\" >> '" + log + "'\n"
+                                                   "for a; do case $a in --pwfile=*) cat \"${a#*=}\" > '" + bin.filePath("given") + "' ;; esac; done");
+      harness::writeStandIn(bin.filePath("pg_ctl"), "echo \"pg_ctl $*\" >> '" + log + "'");
+      harness::writeStandIn(bin.filePath("runuser"), "shift 3; exec \"$@\"");  // -u postgres --
+      harness::writeStandIn(bin.filePath("chown"), "true");
+      for (const char* t : {"dirname", "mkdir", "chmod", "od", "tr", "rm", "cat", "stat", "ls"})
+        QFile::link(QStandardPaths::findExecutable(t), bin.filePath(t));
+      QProcessEnvironment env;
+      env.insert("PATH", bin.path());
+      const harness::ScriptRun r = harness::runScript(
+          QStandardPaths::findExecutable("bash"),
+          {"-c", ". '" + harness::sourceFile("scripts/pg-test-cluster") + "'; PG_BIN='" + bin.path() +
+                     "'; pg_cluster_installed() { :; }; pg_cluster_start \"$1\"; pg_cluster_report; "
+                     "echo \"$PGPASSWORD\"; echo \"$TRINKWELL_PG_HOST\"; stat -c %a \"$1/pg\" \"$1/pg/server\"; ls \"$1/pg/server\"",
+           "-", folder.path()},
+          env);
+      EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+      const QStringList out = r.out.split('\n');
+      ASSERT_GE(out.size(), 5) << r.out.toStdString();
+      EXPECT_EQ(out[0], "The database tests run on both engines: SQLite and PostgreSQL 15.");
+      const QString password = out[1];
+      EXPECT_TRUE(QRegularExpression("^[0-9a-f]{48}$").match(password).hasMatch()) << password.toStdString();
+      EXPECT_EQ(harness::readFile(bin.filePath("given")), password.toUtf8() + "\n");
+      passwords << password;
+      EXPECT_EQ(out[2], folder.path() + "/pg/server");
+      EXPECT_EQ(out.mid(3, 2), uid ? QStringList({"700", "700"}) : QStringList({"711", "711"}));
+      // Its file is gone once the server has it.
+      EXPECT_EQ(out.value(5), "");
+      const QString initdb = QString::fromUtf8(harness::readFile(log)).section('\n', 0, 0);
+      EXPECT_TRUE(initdb.contains(" -A scram-sha-256 ")) << initdb.toStdString();
+      EXPECT_FALSE(initdb.contains("trust")) << initdb.toStdString();
+    }
+    EXPECT_NE(passwords[0], passwords[1]);
+  }
+}
+
+// The server a killed run left is stopped where its process still works in that run's
+// folder; a number now another process's is left alone.
+TEST(TestScript, AKilledRunsServerIsStoppedOnlyWhereItIsStillThatServer) {
+  QTemporaryDir bin, run, elsewhere;
+  const QString log = bin.filePath("calls.log"), data = run.filePath("pg/server/data");
+  ASSERT_TRUE(QDir().mkpath(data));
+  harness::writeStandIn(bin.filePath("id"), "echo 1000");
+  harness::writeStandIn(bin.filePath("pg_ctl"), "echo \"pg_ctl $*\" >> '" + log + "'");
+  for (const char* t : {"readlink", "realpath"}) QFile::link(QStandardPaths::findExecutable(t), bin.filePath(t));
+  QProcessEnvironment env;
+  env.insert("PATH", bin.path());
+  const QString other = elsewhere.path();
+  const struct {
+    const char* name;
+    const QString* cwd;  // of the process the server's file names; none: no file
+    bool stopped;
+  } cases[] = {
+      {"the server", &data, true},
+      {"another process", &other, false},
+      {"no server", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(log);
+    QFile::remove(data + "/postmaster.pid");
+    QProcess server;
+    if (c.cwd) {
+      server.setWorkingDirectory(*c.cwd);
+      server.start("/bin/sleep", {"300"});
+      ASSERT_TRUE(server.waitForStarted());
+      harness::writeFile(data + "/postmaster.pid", QString("%1\n%2\n").arg(server.processId()).arg(data).toUtf8());
+    }
+    const harness::ScriptRun r = harness::runScript(
+        QStandardPaths::findExecutable("bash"),
+        {"-c", ". '" + harness::sourceFile("scripts/pg-test-cluster") + "'; PG_BIN='" + bin.path() +
+                   "'; pg_cluster_stop_stale \"$1\"", "-", run.filePath("pg")},
+        env);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(harness::readFile(log), c.stopped ? "pg_ctl -D " + data.toUtf8() + " -m immediate -w -s stop\n" : "<missing>");
+    server.kill();
+    server.waitForFinished();
   }
 }

@@ -9,6 +9,7 @@
 #include "platform/odbc_source.h"
 #include "platform/profile.h"
 #include "platform/transaction.h"
+#include "source_tree.h"
 
 using namespace platform;
 
@@ -23,7 +24,7 @@ struct Database {
   explicit Database(const QString& name) : dsn(name) {
     path = dir.filePath("tavo.db");
     QProcess p;
-    p.start("sqlite3", {"-bail", path, ".read " TRINKWELL_SOURCE_DIR "/db/schema.sql"});
+    p.start("sqlite3", {"-bail", path, ".read " + harness::sourceFile("db/schema.sql")});
     EXPECT_TRUE(p.waitForFinished());
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(regodbc(dsn, path));
@@ -190,7 +191,7 @@ TEST(Transaction, SourceRegisteredAfterAFailedAttemptConnects) {
   // must still be seen by the second attempt.
   QTemporaryDir dir;
   QProcess p;
-  p.start("sqlite3", {"-bail", dir.filePath("tavo.db"), ".read " TRINKWELL_SOURCE_DIR "/db/schema.sql"});
+  p.start("sqlite3", {"-bail", dir.filePath("tavo.db"), ".read " + harness::sourceFile("db/schema.sql")});
   ASSERT_TRUE(p.waitForFinished());
   Transaction t("late_test");
   t.DBMS = "ODBC";

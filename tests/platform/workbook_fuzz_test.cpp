@@ -16,6 +16,7 @@
 #include "harness.h"
 #include "platform/workbook.h"
 #include "xls_fixture.h"
+#include "source_tree.h"
 
 using namespace platform;
 
@@ -215,7 +216,7 @@ TEST(WorkbookFuzz, XlsCorpusReadsOrFailsCleanly) {
       {"freexl_label_overread.xls", std::nullopt},
       {"freexl_sst_continue_overread.xls", std::nullopt},
   };
-  const QString folder = QStringLiteral(TRINKWELL_SOURCE_DIR "/tests/platform/corpus/");
+  const QString folder = harness::sourceFile("tests/platform/corpus/");
   QStringList described;
   for (const Case& c : cases) {
     const QString path = folder + QLatin1String(c.file);

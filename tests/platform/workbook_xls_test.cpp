@@ -12,6 +12,7 @@
 #include "harness.h"
 #include "platform/workbook.h"
 #include "xls_fixture.h"
+#include "source_tree.h"
 
 using namespace platform;
 using namespace xlsfixture;
@@ -37,7 +38,7 @@ qint64 workMs() {
 }
 
 QString fixture(const char* name) {
-  return QStringLiteral(TRINKWELL_SOURCE_DIR "/tests/platform/fixtures/") + QLatin1String(name);
+  return harness::sourceFile("tests/platform/fixtures/") + QLatin1String(name);
 }
 
 // A BIFF5 record of an 8-bit string after its 16-bit length.

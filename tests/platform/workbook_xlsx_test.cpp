@@ -8,6 +8,7 @@
 #include "cell_text_cases.h"
 #include "platform/workbook.h"
 #include "xls_fixture.h"
+#include "source_tree.h"
 
 using namespace platform;
 
@@ -448,7 +449,7 @@ TEST(WorkbookXlsx, NumbersBeyondTheDoubleRangeShowAsWritten) {
 
 TEST(WorkbookXlsx, FilesOfOtherWritersReadAsTheirPartsSay) {
   const auto fixture = [](const char* name) {
-    return QStringLiteral(TRINKWELL_SOURCE_DIR "/tests/platform/fixtures/") + QLatin1String(name);
+    return harness::sourceFile("tests/platform/fixtures/") + QLatin1String(name);
   };
   struct Case { const char* file; int row, column; const char* text; };
   const Case cases[] = {

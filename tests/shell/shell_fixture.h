@@ -15,6 +15,7 @@
 #include "platform/settings.h"
 #include "platform/transaction.h"
 #include "platform/tray.h"
+#include "source_tree.h"
 
 class FakeTray final : public platform::Tray {
  public:
@@ -47,7 +48,7 @@ class ShellTest : public ::testing::Test {
     platform::setTray(std::move(t));
     ASSERT_TRUE(dir.isValid());
     writeIni(platform::defaultSettingsText());
-    QFile::copy(TRINKWELL_SOURCE_DIR "/resources/t1.ico", path("t1.ico"));
+    QFile::copy(harness::sourceFile("resources/t1.ico"), path("t1.ico"));
     makeDatabase();
   }
   void TearDown() override {
@@ -81,7 +82,7 @@ class ShellTest : public ::testing::Test {
     ASSERT_TRUE(p.waitForFinished());
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   }
-  void makeDatabase() { sqlite(".read " TRINKWELL_SOURCE_DIR "/db/schema.sql"); }
+  void makeDatabase() { sqlite(".read " + harness::sourceFile("db/schema.sql")); }
   // Replaces the accounts of the database.
   void accounts(const QString& values) {
     sqlite("DELETE FROM password;" +

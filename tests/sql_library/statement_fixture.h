@@ -14,6 +14,7 @@
 #include "harness.h"
 #include "platform/odbc_source.h"
 #include "platform/transaction.h"
+#include "source_tree.h"
 
 namespace statement_test {
 
@@ -22,7 +23,7 @@ class SqltDb : public ::testing::Test {
   void SetUp() override {
     platform::sqlca().disconnect();
     ASSERT_TRUE(dir.isValid());
-    sqlite(".read " TRINKWELL_SOURCE_DIR "/db/schema.sql");
+    sqlite(".read " + harness::sourceFile("db/schema.sql"));
     ASSERT_TRUE(platform::regodbc("sqlttest", path()));
   }
   void TearDown() override {

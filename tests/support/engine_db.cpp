@@ -9,6 +9,7 @@
 
 #include "platform/odbc_source.h"
 #include "platform/transaction.h"
+#include "source_tree.h"
 
 namespace engine_test {
 
@@ -77,7 +78,7 @@ QString EngineDb::create(Engine engine, const QString& dsn) {
     const QString path = dir_.filePath(QStringLiteral("tavo.db"));
     QFile::remove(path);
     const Run r = run(QStringLiteral("sqlite3"),
-                      {QStringLiteral("-bail"), path, QStringLiteral(".read " TRINKWELL_SOURCE_DIR "/db/schema.sql")});
+                      {QStringLiteral("-bail"), path, QStringLiteral(".read ") + harness::sourceFile("db/schema.sql")});
     if (r.code != 0) return r.err;
     return attach(engine, dsn, path);
   }
@@ -95,7 +96,7 @@ QString EngineDb::create(Engine engine, const QString& dsn) {
   }
   const Run r = psql(database, {QStringLiteral("-c"),
                                 QStringLiteral("DROP TABLE IF EXISTS password, htt1, sqlt, base0, bases1"),
-                                QStringLiteral("-f"), QStringLiteral(TRINKWELL_SOURCE_DIR "/db/schema-postgresql.sql")});
+                                QStringLiteral("-f"), harness::sourceFile("db/schema-postgresql.sql")});
   if (r.code != 0) return r.err;
   return attach(engine, dsn, database);
 }
