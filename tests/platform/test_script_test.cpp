@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,7 +84,7 @@ struct Checkout {
              "  cp \"$FONTCONFIG_FILE\" '" + r + "second-fonts.conf'\n"
              "  echo \"${2%/ctest} HOME=$HOME TMPDIR=$TMPDIR PWD=$PWD AS=${SETPRIV_TO:-who ran it}\" > '" + r + "second.env'\n"
              "  echo \"${TRINKWELL_TEST_SOURCE_DIR-<unset>} ${TRINKWELL_TEST_BINARY_DIR-<unset>}\" > '" + r + "second.dirs'\n"
-             "  if [ -d \"$run/copy\" ]; then cp -R \"$run/copy\" '" + r + "copy-seen'; ls -i \"$run/copy/build/tests/test_x\" > '" + r + "copy-inode'; fi\n"
+             "  if [ -d \"$run/copy\" ]; then cp -R \"$run/copy\" '" + r + "copy-seen'; stat -c '%a %g' \"$run/copy\" > '" + r + "copy-mode'; ls -i \"$run/copy/build/tests/test_x\" > '" + r + "copy-inode'; fi\n"
              "  if [ -n \"$CTEST_BLOCK\" ]; then { modes '" + root.path() + "'; modes \"$2\"; } > '" + r + "modes-before'\n"
              "    exec 3<> \"$CTEST_BLOCK\"; echo blocked > '" + r + "blocked'; read -r line <&3\n"
              "    { modes '" + root.path() + "'; modes \"$2\"; } > '" + r + "modes-after'\n"
@@ -100,7 +101,7 @@ struct Checkout {
     harness::writeStandIn(root.filePath("bin/chown"), "echo \"chown $*\" >> '" + log + "'");
     harness::writeStandIn(root.filePath("bin/setpriv"), "echo \"setpriv $1 $2 $3\" >> '" + log + "'; SETPRIV_TO=\"$1 $2\"; export SETPRIV_TO\nshift 3; exec \"$@\"");
     for (const char* t : {"dirname", "grep", "realpath", "mktemp", "mkdir", "sort", "sed", "rm", "stat", "cp", "test",
-                          "setsid", "env", "sleep", "od", "tr", "tar", "find", "ln", "readlink", "cat", "mv", "cmp", "ls"})
+                          "setsid", "env", "sleep", "od", "tr", "tar", "find", "ln", "readlink", "cat", "mv", "cmp", "ls", "chgrp"})
       QFile::link(QStandardPaths::findExecutable(t), root.filePath("bin/") + t);
     harness::writeFile(build + "/CMakeCache.txt", "");
     harness::writeFile(build + "/CMakeFiles/x.dir/x.cpp.o", "");
@@ -346,6 +347,9 @@ TEST(TestScript, TheSecondPassHasOnlyTheInstalledFontsAndAnOrdinaryAccount) {
                   "add_test([=[x]=] \"" + copy.toUtf8() + "/build/tests/test_x\")\nadd_test([=[rules]=] \"" +
                       copy.toUtf8() + "/checkout/scripts/check-includes\" \"" + copy.toUtf8() + "/checkout/src\")\n");
         EXPECT_FALSE(QFileInfo::exists(seen + "/build/CMakeFiles"));
+        // The copy of root's checkout lets in the pass's account alone, through its group.
+        EXPECT_EQ(harness::readFile(checkout.root.filePath("copy-mode")),
+                  "750 " + QByteArray::number(::getpwnam("nobody")->pw_gid) + "\n");
         struct stat original {};
         ASSERT_EQ(::stat(QFile::encodeName(build + "/tests/test_x").constData(), &original), 0);
         EXPECT_EQ(harness::readFile(checkout.root.filePath("copy-inode")).split(' ').value(0).toULongLong(),
