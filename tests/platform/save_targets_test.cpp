@@ -336,6 +336,29 @@ TEST(SaveTargets, ACopyKeptUnderItsHiddenNameIsNeverTakenAway) {
   }
 }
 
+// A record that cannot be written (the state folder cannot be made) leaves the failed save
+// as it is: the copy stays under its hidden name and the save names it.
+TEST(SaveTargets, ACopyKeptWhereNoRecordCanBeWrittenIsStillNamed) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("list.txt");
+  harness::writeFile(path, "old");
+  harness::writeFile(dir.filePath("no folder"), "");
+  const QByteArray state = qgetenv("XDG_STATE_HOME");
+  qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("no folder/state")));
+  QString kept;
+  {
+    const harness::OnShare lost(harness::Share::TwoStepRename, -2);
+    SaveFile save(path);
+    ASSERT_TRUE(save.write("new"));
+    EXPECT_FALSE(save.commit());
+    kept = save.keptPath();
+  }
+  qputenv("XDG_STATE_HOME", state);
+  EXPECT_TRUE(QFileInfo(kept).fileName().startsWith(".saveas-")) << kept.toStdString();
+  EXPECT_EQ(harness::readFile(kept), "new");
+  EXPECT_EQ(harness::entriesOf(dir.path()).size(), 2);
+}
+
 // The settings, the data sources and the drive record change a few keys of a file and
 // write it back. While the file is missing after a save that kept its only copy, the
 // write starts from that copy: every key it holds stays, and the copy stays too.
