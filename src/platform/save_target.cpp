@@ -184,10 +184,12 @@ std::optional<std::vector<KeptFile>> readKeptRecord() {
 
 // Adds the file `st` at `path` to the record, written as any save; lines of files surely
 // gone go, those of files that cannot be looked at now (a lost share) stay. A record that
-// cannot be written leaves the save as it stands. Not again from the record's own save.
+// cannot be read is left as it is, so that no line of it is lost; one that cannot be
+// written leaves the save as it stands. Not again from the record's own save.
 void recordKept(const struct stat& st, const QByteArray& path) {
   static thread_local bool recording = false;
-  if (recording) return;
+  const std::optional<std::vector<KeptFile>> recorded = recording ? std::nullopt : readKeptRecord();
+  if (!recorded) return;
   recording = true;
   const auto line = [](dev_t dev, ino_t ino, const QByteArray& at) {
     QByteArray escaped = at;
@@ -196,7 +198,7 @@ void recordKept(const struct stat& st, const QByteArray& path) {
   };
   const QByteArray record = keptRecordPath();
   QByteArray lines;
-  for (const KeptFile& k : readKeptRecord().value_or(std::vector<KeptFile>())) {
+  for (const KeptFile& k : *recorded) {
     struct stat now;
     if ((::lstat(k.path.constData(), &now) != 0 && errno == ENOENT) || (k.dev == st.st_dev && k.ino == st.st_ino))
       continue;

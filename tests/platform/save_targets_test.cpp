@@ -295,9 +295,10 @@ TEST(SaveTargets, EachKeptCopyHasANameOfItsOwn) {
 // leftover, in this process or another, while a killed save's leftover still goes. A
 // folder whose name holds a line break is recorded as well as any.
 TEST(SaveTargets, ACopyKeptUnderItsHiddenNameIsNeverTakenAway) {
+  QTemporaryDir top;
+  std::vector<std::pair<QString, QString>> keptOf;  // each target with its kept copy
   for (const char* folderName : {"plain", "line\nbreak"}) {
     SCOPED_TRACE(folderName);
-    QTemporaryDir top;
     const QString folder = top.filePath(QString::fromUtf8(folderName));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + "/list.txt";
@@ -333,6 +334,13 @@ TEST(SaveTargets, ACopyKeptUnderItsHiddenNameIsNeverTakenAway) {
              harness::readFile(kept) == "new";
     }));
     EXPECT_EQ(harness::readFile(path), "in the next run");
+    keptOf.push_back({path, kept});
+  }
+  // The record keeps every copy it holds when it takes another.
+  for (const auto& [path, kept] : keptOf) {
+    (void)harness::leftByAKilledSave(path);
+    EXPECT_TRUE(writeTextFile(path, QStringLiteral("last")));
+    EXPECT_EQ(harness::readFile(kept), "new") << kept.toStdString();
   }
 }
 
