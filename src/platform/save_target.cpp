@@ -9,6 +9,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstring>
@@ -144,11 +145,85 @@ bool stillNames(int folder, const char* name, int fd) {
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// A copy a failed save kept under its hidden name (the share's connection lost) looks to
+// the sweep like a killed save's leftover, and the target may stand again by the next run:
+// the program records it in the user's state folder, one line each, and never takes it.
+// A line is "device inode path", the path's backslashes and line breaks escaped.
+struct KeptFile {
+  dev_t dev;
+  ino_t ino;
+  QByteArray path;
+};
+
+QByteArray keptRecordPath() {
+  QByteArray state = qgetenv("XDG_STATE_HOME");
+  if (!state.startsWith('/')) state = QFile::encodeName(QDir::homePath()) + "/.local/state";
+  return state + "/tavo/kept-files";
+}
+
+// The recorded copies; none where the record stands but cannot be read, so that a sweep
+// then takes nothing.
+std::optional<std::vector<KeptFile>> readKeptRecord() {
+  QFile file;
+  if (!openRegularFile(keptRecordPath(), file)) {
+    if (errno == ENOENT) return std::vector<KeptFile>();
+    return std::nullopt;
+  }
+  std::vector<KeptFile> kept;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    const qsizetype a = line.indexOf(' '), b = a < 0 ? -1 : line.indexOf(' ', a + 1);
+    if (b < 0) continue;
+    bool okDev = false, okIno = false;
+    KeptFile k{dev_t(line.left(a).toULongLong(&okDev)), ino_t(line.mid(a + 1, b - a - 1).toULongLong(&okIno)), {}};
+    for (qsizetype i = b + 1; i < line.size(); ++i)
+      k.path += line[i] == '\\' && i + 1 < line.size() ? (line[++i] == 'n' ? '\n' : line[i]) : line[i];
+    if (okDev && okIno && k.path.startsWith('/')) kept.push_back(k);
+  }
+  return kept;
+}
+
+// Adds the file `st` at `path` to the record, written as any save; lines of files surely
+// gone go, those of files that cannot be looked at now (a lost share) stay. A record that
+// cannot be read is left as it is, so that no line of it is lost; one that cannot be
+// written leaves the save as it stands. Not again from the record's own save.
+void recordKept(const struct stat& st, const QByteArray& path) {
+  static thread_local bool recording = false;
+  const std::optional<std::vector<KeptFile>> recorded = recording ? std::nullopt : readKeptRecord();
+  if (!recorded) return;
+  recording = true;
+  const auto line = [](dev_t dev, ino_t ino, const QByteArray& at) {
+    QByteArray escaped = at;
+    escaped.replace('\\', "\\\\").replace('\n', "\\n");
+    return QByteArray::number(quint64(dev)) + ' ' + QByteArray::number(quint64(ino)) + ' ' + escaped + '\n';
+  };
+  const QByteArray record = keptRecordPath();
+  QByteArray lines;
+  for (const KeptFile& k : *recorded) {
+    struct stat now;
+    if ((::lstat(k.path.constData(), &now) != 0 && errno == ENOENT) || (k.dev == st.st_dev && k.ino == st.st_ino))
+      continue;
+    lines += line(k.dev, k.ino, k.path);
+  }
+  lines += line(st.st_dev, st.st_ino, path);
+  if (QDir().mkpath(QFile::decodeName(record.left(record.lastIndexOf('/'))))) {
+    SaveFile save(QFile::decodeName(record), SaveBits::OwnerOnly);
+    (void)(save.write(lines) && save.commit());
+  }
+  recording = false;
+}
+
+bool isRecorded(const std::vector<KeptFile>& kept, const struct stat& st) {
+  return std::any_of(kept.begin(), kept.end(), [&](const KeptFile& k) { return k.dev == st.st_dev && k.ino == st.st_ino; });
+}
+
 // Removes what saves of the file `target` left in the folder when they were ended before
-// their rename: files of the user's own under such a name that no live save marks. A live
-// save marks its file from before it has a name until the rename. Nothing goes while the
-// target is missing: a save that could not take its place may hold the only copy.
+// their rename: files of the user's own under such a name that no live save marks and
+// that no failed save kept (the record, read only once a file is about to go: a save on a
+// local disk leaves none). A live save marks its file from before it has a name until the
+// rename. Nothing goes while the target is missing: a save that could not take its place
+// may hold the only copy.
 void removeLeftovers(int folder, const QByteArray& target, const QByteArray& suffix) {
+  std::optional<std::optional<std::vector<KeptFile>>> kept;
   struct stat st;
   if (::fstatat(folder, target.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
   // A descriptor of its own, read from the start: the folder's own stays open.
@@ -164,8 +239,10 @@ void removeLeftovers(int folder, const QByteArray& target, const QByteArray& suf
     const int fd = openRegularAt(folder, entry->d_name, O_RDONLY | O_NOFOLLOW);
     if (fd < 0) continue;
     if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && noLiveMark(fd) &&
-        stillNames(folder, entry->d_name, fd))
-      ::unlinkat(folder, entry->d_name, 0);
+        stillNames(folder, entry->d_name, fd)) {
+      if (!kept) kept = readKeptRecord();
+      if (*kept && !isRecorded(**kept, st)) ::unlinkat(folder, entry->d_name, 0);
+    }
     ::close(fd);
   }
   ::closedir(dir);
@@ -258,7 +335,8 @@ std::optional<QByteArray> saveTarget(const QByteArray& path) {
 // - in place: temp_ and path_ empty; kept_ empty.
 // - kept (the rename failed, the old file not seen to stand): kept_ the path the user
 //   finds it at; temp_ empty once it has its visible name, else the hidden name kept_
-//   ends in; path_ empty.
+//   ends in, recorded in the user's state folder where the record could be written;
+//   path_ empty.
 // The destructor removes the file named temp_ unless it is kept, then closes fd_.
 FileBeside::FileBeside(const QString& target, SaveBits bits) : bits_(bits) {
   const std::optional<QByteArray> to = saveTarget(QFile::encodeName(target));
@@ -424,11 +502,19 @@ FileBeside::Old FileBeside::oldAfterFailedRename(bool replaced, const struct sta
 // target, which no sweep takes and which never replaces a file. A share that renames
 // without that promise (GVfs: no RENAME_NOREPLACE, no hard links) gets a plain rename to a
 // name no look finds taken. Where even that fails (the connection lost), the file stays
-// under its hidden name, which is then what the user is told.
+// under its hidden name, which is then what the user is told, and which the record of
+// kept files keeps from the sweep of later saves.
 void FileBeside::keep() {
   const QByteArray folder = absolute(splitPath(at_).first);
   kept_ = QFile::decodeName(folder + '/' + temp_);
   path_.clear();
+  if (takeKeptName(folder)) return;
+  struct stat st;
+  if ((fd_ >= 0 && ::fstat(fd_, &st) == 0) || ::fstatat(folder_, temp_.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    recordKept(st, folder + '/' + temp_);
+}
+
+bool FileBeside::takeKeptName(const QByteArray& folder) {
   for (int n = 1; n <= 100; ++n) {
     const QByteArray name = keptName(name_, n);
     bool moved = renameNoReplaceAt(folder_, temp_, folder_, name);
@@ -439,20 +525,21 @@ void FileBeside::keep() {
     if (!moved && errno != EEXIST) {
       struct stat taken;
       if (::fstatat(folder_, name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
-      if (errno != ENOENT) return;
+      if (errno != ENOENT) return false;
       moved = ::renameat(folder_, temp_.constData(), folder_, name.constData()) == 0;
       if (!moved && errno == EBUSY && fd_ >= 0) {
         closeWritten();
         moved = ::renameat(folder_, temp_.constData(), folder_, name.constData()) == 0;
       }
-      if (!moved) return;
+      if (!moved) return false;
     }
     if (moved) {
       kept_ = QFile::decodeName(folder + '/' + name);
       temp_.clear();
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 QString keptCopyOf(const QString& path) {
@@ -463,7 +550,17 @@ QString keptCopyOf(const QString& path) {
   const QByteArray first = keptName(name, 1);
   const QByteArray stem = first.chopped(suffix.size() + 1);  // "list (新内容"
   const QByteArray end = ')' + suffix;
-  std::vector<std::pair<QByteArray, int>> found;  // each with its number: 1, 2...
+  std::vector<std::pair<QByteArray, int>> found;  // each with its number: 1, 2... (0: hidden)
+  // Those kept under their hidden name, found through the record: the folder by its
+  // identity, however its path was written.
+  struct stat here, there;
+  if (::stat(folder.constData(), &here) == 0)
+    for (const KeptFile& k : readKeptRecord().value_or(std::vector<KeptFile>())) {
+      const auto [in, hidden] = splitPath(k.path);
+      if (::stat(in.constData(), &there) == 0 && there.st_dev == here.st_dev && there.st_ino == here.st_ino &&
+          isBesideName(hidden.constData(), name, suffix))
+        found.push_back({folder + '/' + hidden, 0});
+    }
   if (DIR* dir = ::opendir(folder.constData())) {
     while (const dirent* entry = ::readdir(dir)) {
       const QByteArray n(entry->d_name);

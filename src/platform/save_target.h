@@ -54,7 +54,8 @@ enum class SaveBits {
 // Where the rename fails and the old file is not known to stand (a share that replaces in
 // two steps and lost its connection between them), the written file stays, the only copy
 // of the content, under a visible name of its own beside the target ("list (新内容).txt")
-// that the program never removes. A share that renames or removes no open file (EBUSY)
+// that the program never removes; where even that rename fails, it stays under its hidden
+// name, which a record in the user's state folder keeps from every later sweep. A share that renames or removes no open file (EBUSY)
 // gets the rename or the removal again once the written file is closed.
 class FileBeside {
  public:
@@ -87,6 +88,7 @@ class FileBeside {
   bool renameIntoPlace();
   void closeWritten();
   void keep();
+  bool takeKeptName(const QByteArray& folder);
 
   int folder_ = -1;   // the folder of the file replaced
   int fd_ = -1;       // the file written, marked while this lives (see save_target.cpp)

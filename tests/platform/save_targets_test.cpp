@@ -289,6 +289,84 @@ TEST(SaveTargets, EachKeptCopyHasANameOfItsOwn) {
   EXPECT_EQ(harness::readFile(kept[1]), "second");
 }
 
+// Where the share's connection is lost for good, the written file cannot even take a
+// visible name: it stays under its hidden one, the only copy of the content, and the save
+// names it. Once the file stands again, no later save takes that copy for a killed save's
+// leftover, in this process or another, while a killed save's leftover still goes. A
+// folder whose name holds a line break is recorded as well as any.
+TEST(SaveTargets, ACopyKeptUnderItsHiddenNameIsNeverTakenAway) {
+  QTemporaryDir top;
+  std::vector<std::pair<QString, QString>> keptOf;  // each target with its kept copy
+  for (const char* folderName : {"plain", "line\nbreak"}) {
+    SCOPED_TRACE(folderName);
+    const QString folder = top.filePath(QString::fromUtf8(folderName));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/list.txt";
+    harness::writeFile(path, "old");
+    QString kept;
+    {
+      const harness::OnShare lost(harness::Share::TwoStepRename, -2);
+      SaveFile save(path);
+      ASSERT_TRUE(save.write("new"));
+      EXPECT_FALSE(save.commit());
+      kept = save.keptPath();
+    }
+    ASSERT_TRUE(QFileInfo(kept).fileName().startsWith(".saveas-")) << kept.toStdString() << harness::entriesOf(folder).join(" ").toStdString();
+    EXPECT_EQ(QFileInfo(kept).path(), folder);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(harness::readFile(kept), "new");
+    EXPECT_EQ(keptCopyOf(path), kept) << "a write of a few keys starts from it";
+
+    EXPECT_TRUE(writeTextFile(path, QStringLiteral("again")));
+    EXPECT_TRUE(writeTextFile(path, QStringLiteral("once more")));
+    EXPECT_EQ(harness::readFile(kept), "new") << "the kept copy taken for a leftover";
+    const QString left = harness::leftByAKilledSave(path);
+    ASSERT_FALSE(left.isEmpty());
+    EXPECT_TRUE(writeTextFile(path, QStringLiteral("in this run")));
+    EXPECT_FALSE(QFileInfo::exists(left)) << "a killed save's leftover kept";
+    EXPECT_EQ(harness::readFile(kept), "new");
+
+    // The next run knows the copy from the record alone.
+    const QString nextLeft = harness::leftByAKilledSave(path);
+    ASSERT_FALSE(nextLeft.isEmpty());
+    EXPECT_TRUE(harness::inChild(60, [&] {
+      return writeTextFile(path, QStringLiteral("in the next run")) && !QFileInfo::exists(nextLeft) &&
+             harness::readFile(kept) == "new";
+    }));
+    EXPECT_EQ(harness::readFile(path), "in the next run");
+    keptOf.push_back({path, kept});
+  }
+  // The record keeps every copy it holds when it takes another.
+  for (const auto& [path, kept] : keptOf) {
+    (void)harness::leftByAKilledSave(path);
+    EXPECT_TRUE(writeTextFile(path, QStringLiteral("last")));
+    EXPECT_EQ(harness::readFile(kept), "new") << kept.toStdString();
+  }
+}
+
+// A record that cannot be written (the state folder cannot be made) leaves the failed save
+// as it is: the copy stays under its hidden name and the save names it.
+TEST(SaveTargets, ACopyKeptWhereNoRecordCanBeWrittenIsStillNamed) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("list.txt");
+  harness::writeFile(path, "old");
+  harness::writeFile(dir.filePath("no folder"), "");
+  const QByteArray state = qgetenv("XDG_STATE_HOME");
+  qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("no folder/state")));
+  QString kept;
+  {
+    const harness::OnShare lost(harness::Share::TwoStepRename, -2);
+    SaveFile save(path);
+    ASSERT_TRUE(save.write("new"));
+    EXPECT_FALSE(save.commit());
+    kept = save.keptPath();
+  }
+  qputenv("XDG_STATE_HOME", state);
+  EXPECT_TRUE(QFileInfo(kept).fileName().startsWith(".saveas-")) << kept.toStdString();
+  EXPECT_EQ(harness::readFile(kept), "new");
+  EXPECT_EQ(harness::entriesOf(dir.path()).size(), 2);
+}
+
 // The settings, the data sources and the drive record change a few keys of a file and
 // write it back. While the file is missing after a save that kept its only copy, the
 // write starts from that copy: every key it holds stays, and the copy stays too.

@@ -11,6 +11,8 @@
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/vfs.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -108,6 +110,28 @@ int standIn(Call call) {
 }
 
 bool on(Share s) { return share.load() == int(s); }
+
+// Whether a rename to `path` in `dir` lies in the user's state folder, on the local disk,
+// while the share's connection is lost for good (droppedRenames -2): no rename on the share.
+bool inStateWhileLost(int dir, const char* path) {
+  if (droppedRenames.load() != -2) return false;
+  char at[PATH_MAX], state[PATH_MAX];
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string s = xdg && *xdg ? std::string(xdg) : std::string(home ? home : "/") + "/.local/state";
+  if (!::realpath(s.c_str(), state)) return false;
+  std::string full;
+  if (path[0] != '/') {
+    const std::string fd = dir == AT_FDCWD ? "/proc/self/cwd" : "/proc/self/fd/" + std::to_string(dir);
+    const ssize_t n = ::readlink(fd.c_str(), at, sizeof at - 1);
+    if (n <= 0) return false;
+    full.assign(at, size_t(n));
+    full += '/';
+  }
+  full += path;
+  const std::string inside = std::string(state) + '/';
+  return full.compare(0, inside.size(), inside) == 0;
+}
 
 // Whether another open of the regular file open at `fd` holds a lock that an SMB server
 // enforces on the content: a flock, or a byte-range lock on any of the first TiB.
@@ -253,14 +277,14 @@ int renameat(int olddir, const char* oldpath, int newdir, const char* newpath) {
       return -1;
     }
   }
-  if (harness::on(harness::Share::TwoStepRename)) {
+  if (harness::on(harness::Share::TwoStepRename) && !harness::inStateWhileLost(newdir, newpath)) {
     struct stat st;
     const bool over = ::fstatat(newdir, newpath, &st, AT_SYMLINK_NOFOLLOW) == 0;
     const int left = harness::droppedRenames.load();
     harness::Ghost at{0, 0, {}, {}};
     const bool placed = harness::placeOf(newdir, newpath, &at.dev, &at.ino, &at.name);
     const std::lock_guard guard(harness::ghostLock);
-    if ((over && left != 0) || (placed && left < 0 && harness::ghostAt(newdir, newpath))) {
+    if ((over && left != 0) || (placed && left < 0 && harness::ghostAt(newdir, newpath)) || left == -2) {
       if (left > 0) harness::droppedRenames = left - 1;
       // With the connection lost for good, the name the share removed stays out of reach.
       if (over && left < 0 && placed) harness::ghosts.push_back(at);

@@ -60,8 +60,10 @@ enum class Share {
   // onto its name; the connection drops between the two for the first `droppedRenames`
   // renames onto an existing file, which fail with EIO once the file is deleted. With -1
   // every such rename fails so, and so does every later rename onto a name it removed; a
-  // rename to another free name still lands. The client knows no RENAME_NOREPLACE (EINVAL)
-  // and makes no hard links (EPERM).
+  // rename to another free name still lands. With -2 the connection is lost for good:
+  // every rename fails so, one onto an existing file after removing it; renames in the
+  // user's state folder (the local disk) land as ever. The client knows no RENAME_NOREPLACE
+  // (EINVAL) and makes no hard links (EPERM).
   TwoStepRename,
   // A share whose client answers a look at a name from its cache: a rename onto an
   // existing file removes that file and then fails with EEXIST (the connection lost in
