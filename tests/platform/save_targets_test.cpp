@@ -289,6 +289,18 @@ TEST(SaveTargets, EachKeptCopyHasANameOfItsOwn) {
   EXPECT_EQ(harness::readFile(kept[1]), "second");
 }
 
+// "new" saved over `path` on a share whose connection is lost for every rename: the save
+// fails and keeps its file under the hidden name it has; that file's path.
+namespace {
+QString keptByALostShare(const QString& path) {
+  const harness::OnShare lost(harness::Share::TwoStepRename, -2);
+  SaveFile save(path);
+  EXPECT_TRUE(save.write("new"));
+  EXPECT_FALSE(save.commit());
+  return save.keptPath();
+}
+}  // namespace
+
 // Where the share's connection is lost for good, the written file cannot even take a
 // visible name: it stays under its hidden one, the only copy of the content, and the save
 // names it. Once the file stands again, no later save takes that copy for a killed save's
@@ -303,14 +315,7 @@ TEST(SaveTargets, ACopyKeptUnderItsHiddenNameIsNeverTakenAway) {
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + "/list.txt";
     harness::writeFile(path, "old");
-    QString kept;
-    {
-      const harness::OnShare lost(harness::Share::TwoStepRename, -2);
-      SaveFile save(path);
-      ASSERT_TRUE(save.write("new"));
-      EXPECT_FALSE(save.commit());
-      kept = save.keptPath();
-    }
+    const QString kept = keptByALostShare(path);
     ASSERT_TRUE(QFileInfo(kept).fileName().startsWith(".saveas-")) << kept.toStdString() << harness::entriesOf(folder).join(" ").toStdString();
     EXPECT_EQ(QFileInfo(kept).path(), folder);
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -353,14 +358,7 @@ TEST(SaveTargets, ACopyKeptWhereNoRecordCanBeWrittenIsStillNamed) {
   harness::writeFile(dir.filePath("no folder"), "");
   const QByteArray state = qgetenv("XDG_STATE_HOME");
   qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("no folder/state")));
-  QString kept;
-  {
-    const harness::OnShare lost(harness::Share::TwoStepRename, -2);
-    SaveFile save(path);
-    ASSERT_TRUE(save.write("new"));
-    EXPECT_FALSE(save.commit());
-    kept = save.keptPath();
-  }
+  const QString kept = keptByALostShare(path);
   qputenv("XDG_STATE_HOME", state);
   EXPECT_TRUE(QFileInfo(kept).fileName().startsWith(".saveas-")) << kept.toStdString();
   EXPECT_EQ(harness::readFile(kept), "new");
