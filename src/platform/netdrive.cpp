@@ -81,9 +81,7 @@ bool isDriveFolder(const QString& localFolder) {
 Roots systemRoots() {
   QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
   if (runtime.isEmpty()) runtime = "/run/user/" + QByteArray::number(::getuid());
-  QByteArray state = qgetenv("XDG_STATE_HOME");
-  if (state.isEmpty()) state = QFile::encodeName(QDir::homePath()) + "/.local/state";
-  return {"/proc", runtime + "/gvfs", state + "/tavo/netdrive-links"};
+  return {"/proc", runtime + "/gvfs", stateFolder() + "/netdrive-links"};
 }
 
 namespace {

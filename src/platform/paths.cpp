@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 namespace platform {
 
@@ -49,6 +50,12 @@ QString fileNamePart(const QString& path) {
 QString getpath9() {
   if (!QCoreApplication::instance()) return QDir::currentPath();
   return folderValue(QCoreApplication::applicationDirPath());
+}
+
+QByteArray stateFolder() {
+  QByteArray state = qgetenv("XDG_STATE_HOME");
+  if (!state.startsWith('/')) state = QFile::encodeName(QDir::homePath()) + "/.local/state";
+  return state + "/tavo";
 }
 
 }  // namespace platform

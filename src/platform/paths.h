@@ -1,6 +1,7 @@
 #pragma once
 // Folder and path helpers. A folder value never ends in "/" except the root "/" itself.
 
+#include <QByteArray>
 #include <QString>
 
 namespace platform {
@@ -22,5 +23,10 @@ QString fileNamePart(const QString& path);
 // The folder of the running executable without a trailing "/"; the current folder when
 // there is no application, "" when the path cannot be obtained.
 QString getpath9();
+
+// The program's own folder for what it keeps of its state between runs (the drive links it
+// made, the copies failed saves kept): $XDG_STATE_HOME/tavo, else ~/.local/state/tavo. A
+// relative XDG_STATE_HOME counts for nothing, as the XDG rules say.
+QByteArray stateFolder();
 
 }  // namespace platform

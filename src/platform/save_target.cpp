@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/file_ops.h"
+#include "platform/paths.h"
 
 namespace platform {
 
@@ -31,6 +32,9 @@ constexpr char kAccessAcl[] = "system.posix_acl_access";
 constexpr char kBesidePrefix[] = ".saveas-";
 constexpr int kBesideLetters = 8;
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+// How many names a kept copy of one file may be given: "list (新内容).txt" up to
+// "list (新内容 100).txt".
+constexpr int kMostKeptNames = 100;
 // A live save holds a write lock on one byte of its file far past any byte written: a
 // share on which locks are mandatory (SMB) refuses only I/O in the range locked, so the
 // writer, which opens the file again by its path, still writes it. Another save tests
@@ -155,11 +159,7 @@ struct KeptFile {
   QByteArray path;
 };
 
-QByteArray keptRecordPath() {
-  QByteArray state = qgetenv("XDG_STATE_HOME");
-  if (!state.startsWith('/')) state = QFile::encodeName(QDir::homePath()) + "/.local/state";
-  return state + "/tavo/kept-files";
-}
+QByteArray keptRecordPath() { return stateFolder() + "/kept-files"; }
 
 // The recorded copies; none where the record stands but cannot be read, so that a sweep
 // then takes nothing.
@@ -413,11 +413,8 @@ bool FileBeside::makeNamed(mode_t mode) {
 FileBeside::~FileBeside() {
   // Removed while still marked, so that no other save takes the name meanwhile; a share
   // that will not remove an open file gets it closed first.
-  if (!temp_.isEmpty() && kept_.isEmpty() && ::unlinkat(folder_, temp_.constData(), 0) != 0 &&
-      errno == EBUSY && fd_ >= 0) {
-    closeWritten();
-    ::unlinkat(folder_, temp_.constData(), 0);
-  }
+  if (!temp_.isEmpty() && kept_.isEmpty())
+    (void)againClosedIfBusy([this] { return ::unlinkat(folder_, temp_.constData(), 0) == 0; });
   if (fd_ >= 0) ::close(fd_);
   if (folder_ >= 0) ::close(folder_);
 }
@@ -425,6 +422,16 @@ FileBeside::~FileBeside() {
 void FileBeside::closeWritten() {
   ::close(fd_);
   fd_ = -1;
+}
+
+// A share that will not rename or remove a file open anywhere (smbnetfs refuses with
+// EBUSY) gets the step again once the written file is closed, its mark going with it.
+template <class Step>
+bool FileBeside::againClosedIfBusy(Step step) {
+  if (step()) return true;
+  if (errno != EBUSY || fd_ < 0) return false;
+  closeWritten();
+  return step();
 }
 
 bool FileBeside::replace() {
@@ -468,13 +475,9 @@ bool FileBeside::replace() {
 }
 
 // One rename, which replaces whatever stands there: at every moment the target is the old
-// file or the new one, never missing. A share that will not rename a file open anywhere
-// (smbnetfs refuses with EBUSY) gets it again once the file is closed.
+// file or the new one, never missing.
 bool FileBeside::renameIntoPlace() {
-  if (::renameat(folder_, temp_.constData(), folder_, name_.constData()) == 0) return true;
-  if (errno != EBUSY || fd_ < 0) return false;
-  closeWritten();
-  return ::renameat(folder_, temp_.constData(), folder_, name_.constData()) == 0;
+  return againClosedIfBusy([this] { return ::renameat(folder_, temp_.constData(), folder_, name_.constData()) == 0; });
 }
 
 // Whether the old file `old` (`replaced`: there was one) stands after a failed rename. A
@@ -515,22 +518,14 @@ void FileBeside::keep() {
 }
 
 bool FileBeside::takeKeptName(const QByteArray& folder) {
-  for (int n = 1; n <= 100; ++n) {
+  for (int n = 1; n <= kMostKeptNames; ++n) {
     const QByteArray name = keptName(name_, n);
-    bool moved = renameNoReplaceAt(folder_, temp_, folder_, name);
-    if (!moved && errno == EBUSY && fd_ >= 0) {
-      closeWritten();
-      moved = renameNoReplaceAt(folder_, temp_, folder_, name);
-    }
+    bool moved = againClosedIfBusy([&] { return renameNoReplaceAt(folder_, temp_, folder_, name); });
     if (!moved && errno != EEXIST) {
       struct stat taken;
       if (::fstatat(folder_, name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
       if (errno != ENOENT) return false;
-      moved = ::renameat(folder_, temp_.constData(), folder_, name.constData()) == 0;
-      if (!moved && errno == EBUSY && fd_ >= 0) {
-        closeWritten();
-        moved = ::renameat(folder_, temp_.constData(), folder_, name.constData()) == 0;
-      }
+      moved = againClosedIfBusy([&] { return ::renameat(folder_, temp_.constData(), folder_, name.constData()) == 0; });
       if (!moved) return false;
     }
     if (moved) {
@@ -547,9 +542,6 @@ QString keptCopyOf(const QString& path) {
   if (!to || to->isEmpty() || to->endsWith('/')) return {};
   const auto [folder, name] = splitPath(absolute(*to));
   const QByteArray suffix = suffixOf(name);
-  const QByteArray first = keptName(name, 1);
-  const QByteArray stem = first.chopped(suffix.size() + 1);  // "list (新内容"
-  const QByteArray end = ')' + suffix;
   std::vector<std::pair<QByteArray, int>> found;  // each with its number: 1, 2... (0: hidden)
   // Those kept under their hidden name, found through the record: the folder by its
   // identity, however its path was written.
@@ -561,18 +553,8 @@ QString keptCopyOf(const QString& path) {
           isBesideName(hidden.constData(), name, suffix))
         found.push_back({folder + '/' + hidden, 0});
     }
-  if (DIR* dir = ::opendir(folder.constData())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const QByteArray n(entry->d_name);
-      if (!n.startsWith(stem) || !n.endsWith(end) || n.size() < stem.size() + end.size()) continue;
-      const QByteArray number = n.mid(stem.size(), n.size() - stem.size() - end.size());
-      const QByteArray count = number.mid(1);
-      const bool counted = number.startsWith(' ') && !count.isEmpty() && !count.startsWith('0') &&
-                           std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; });
-      if (number.isEmpty() || counted) found.push_back({folder + '/' + n, counted ? count.toInt() : 1});
-    }
-    ::closedir(dir);
-  }
+  // The names a save gives its kept copies, as many as it tries.
+  for (int n = 1; n <= kMostKeptNames; ++n) found.push_back({folder + '/' + keptName(name, n), n});
   // The newest by its time; of two kept within the clock's one tick, the later numbered.
   QByteArray newest;
   std::tuple<time_t, long, int> when{};

@@ -55,8 +55,9 @@ enum class SaveBits {
 // two steps and lost its connection between them), the written file stays, the only copy
 // of the content, under a visible name of its own beside the target ("list (新内容).txt")
 // that the program never removes; where even that rename fails, it stays under its hidden
-// name, which a record in the user's state folder keeps from every later sweep. A share that renames or removes no open file (EBUSY)
-// gets the rename or the removal again once the written file is closed.
+// name, which a record in the user's state folder keeps from every later sweep. A share
+// that renames or removes no open file (EBUSY) gets the rename or the removal again once
+// the written file is closed.
 class FileBeside {
  public:
   explicit FileBeside(const QString& target, SaveBits bits = SaveBits::Kept);
@@ -87,6 +88,8 @@ class FileBeside {
   Old oldAfterFailedRename(bool replaced, const struct stat& old) const;
   bool renameIntoPlace();
   void closeWritten();
+  template <class Step>
+  bool againClosedIfBusy(Step step);
   void keep();
   bool takeKeptName(const QByteArray& folder);
 
