@@ -126,7 +126,7 @@ void f_open_file(const platform::DataWindow& dw, qsizetype row, const QString& f
 void f_clear_grid(platform::DataWindow& dw) { dw.Reset(); }
 
 LinesWritten writeColumnLines(const platform::DataWindow& dw, const QString& column,
-                              const QString& path) {
+                              const QString& path, QString* kept) {
   platform::SaveFile file(path, platform::SaveBits::Kept, platform::InPlace::WhereFolderTakesNoFile);
   if (!file.isOpen()) return LinesWritten::CannotOpen;
   const qsizetype rows = dw.RowCount();
@@ -139,7 +139,9 @@ LinesWritten writeColumnLines(const platform::DataWindow& dw, const QString& col
       chunk.clear();
     }
   }
-  return file.commit() ? LinesWritten::Ok : LinesWritten::WriteError;
+  const bool saved = file.commit();
+  if (kept) *kept = file.keptPath();
+  return saved ? LinesWritten::Ok : LinesWritten::WriteError;
 }
 
 }  // namespace common

@@ -75,8 +75,9 @@ void f_clear_grid(platform::DataWindow& dw);
 
 enum class LinesWritten { Ok, CannotOpen, WriteError };
 // Writes the shown rows' values of one column, one per line, each ending in CR LF, as
-// UTF-8. The file is replaced whole or not at all.
+// UTF-8. The file is replaced whole or not at all. `kept`, where given, names the file a
+// failed save kept the lines in (SaveFile::keptPath).
 LinesWritten writeColumnLines(const platform::DataWindow& dw, const QString& column,
-                              const QString& path);
+                              const QString& path, QString* kept = nullptr);
 
 }  // namespace common

@@ -22,6 +22,7 @@
 #include "platform/datawindow.h"
 #include "platform/esc_monitor.h"
 #include "platform/file_ops.h"
+#include "platform/paths.h"
 #include "platform/resize.h"
 #include "platform/services.h"
 #include "platform/text.h"
@@ -104,13 +105,14 @@ void w_frn::cb_2_clicked() {
       QStringLiteral("打开文件"), QStringLiteral("TXT"),
       QStringLiteral("文本文件 (*.TXT),*.TXT,Excel文件 (*.xls),*.xls"));
   if (choice.rc != 1) return;
-  switch (common::writeColumnLines(*dw_1, QStringLiteral("filey"), choice.path)) {
+  QString kept;
+  switch (common::writeColumnLines(*dw_1, QStringLiteral("filey"), choice.path, &kept)) {
     case common::LinesWritten::Ok: break;
     case common::LinesWritten::CannotOpen:
       Services::dialogs().MessageBox(kTip, QStringLiteral("文件不能打开"));
       break;
     case common::LinesWritten::WriteError:
-      Services::dialogs().MessageBox(kTip, QStringLiteral("文件写入错误"));
+      Services::dialogs().MessageBox(kTip, platform::withKeptLine(QStringLiteral("文件写入错误"), kept));
       break;
   }
 }

@@ -30,7 +30,7 @@ QString getprg9() {
   return p.isEmpty() ? platform::joinPath(platform::globals().ls_path, QStringLiteral("tavo")) : p;
 }
 
-Restore restoreDefaultSettings(const QString& profile) {
+Restore restoreDefaultSettings(const QString& profile, QString* kept) {
   const QFileInfo info(profile);
   if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner)) return Restore::CannotOpen;
   // Another copy of the program writing its keys meanwhile would lose them, or would
@@ -40,8 +40,9 @@ Restore restoreDefaultSettings(const QString& profile) {
   // Written beside the old file and put in its place only when complete.
   platform::SaveFile f(profile, platform::SaveBits::OwnerOnly);
   if (!f.isOpen()) return Restore::CannotOpen;
-  if (!f.write(platform::defaultSettingsText().toUtf8()) || !f.commit()) return Restore::WriteFailed;
-  return Restore::Done;
+  const bool saved = f.write(platform::defaultSettingsText().toUtf8()) && f.commit();
+  if (kept) *kept = f.keptPath();
+  return saved ? Restore::Done : Restore::WriteFailed;
 }
 
 void w_config::f_xs() {
@@ -112,7 +113,8 @@ void w_config::cb_1_clicked() {
 
 void w_config::cb_3_clicked() {
   auto& d = Services::dialogs();
-  switch (restoreDefaultSettings(platform::globals().profile)) {
+  QString kept;
+  switch (restoreDefaultSettings(platform::globals().profile, &kept)) {
     case Restore::Done:
       d.MessageBox(QStringLiteral("提示"), QStringLiteral("ini文件恢复成功。"));
       break;
@@ -121,7 +123,7 @@ void w_config::cb_3_clicked() {
                    QStringLiteral("文件不能打开，未写入任何内容：") + platform::globals().profile);
       break;
     case Restore::WriteFailed:
-      d.MessageBox(QStringLiteral("提示"), QStringLiteral("文件写入错误"));
+      d.MessageBox(QStringLiteral("提示"), platform::withKeptLine(QStringLiteral("文件写入错误"), kept));
       break;
   }
   f_xs();

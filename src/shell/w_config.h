@@ -41,7 +41,8 @@ QString getprg9();
 // Replaces the settings file with the default lines; the old file stays when that fails.
 // A file whose owner write bit is clear counts as read-only and is left alone, and so is
 // one whose WriteLock another process keeps for too long (CannotOpen, nothing written).
+// `kept`, where given, names the file a failed save kept the lines in (SaveFile::keptPath).
 enum class Restore { Done, CannotOpen, WriteFailed };
-Restore restoreDefaultSettings(const QString& profile);
+Restore restoreDefaultSettings(const QString& profile, QString* kept = nullptr);
 
 }  // namespace shell

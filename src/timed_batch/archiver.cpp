@@ -155,16 +155,15 @@ QString listFilePath(const QString& lsPath) {
   return platform::joinPath(lsPath, QStringLiteral("listfile.lst"));
 }
 
-bool slistf(const QString& lsPath, const QStringList& paths, Notices* told) {
+bool slistf(const QString& lsPath, const QStringList& paths, Notices* told, QString* kept) {
   if (paths.isEmpty()) return false;
   QByteArray bytes;
   for (const QString& p : paths) bytes += p.toUtf8() + '\n';
   platform::SaveFile out(listFilePath(lsPath));
-  if (!out.write(bytes) || !out.commit()) {
-    if (told) told->append({QString(), QStringLiteral("sa")});
-    return false;
-  }
-  return true;
+  const bool saved = out.write(bytes) && out.commit();
+  if (kept) *kept = out.keptPath();
+  if (!saved && told) told->append({QString(), QStringLiteral("sa")});
+  return saved;
 }
 
 QString passwordRuleProblem(const QString& password, ArchiverKind kind) {

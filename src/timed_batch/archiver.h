@@ -69,9 +69,11 @@ QStringList rarArguments(const QString& target, const QString& listFile, const Q
 // listfile.lst in the program folder.
 QString listFilePath(const QString& lsPath);
 // Writes `paths` to listfile.lst (UTF-8, one per line), replacing it whole only when
-// the new list was written; on failure the old list stays and `told` gets "" / "sa".
+// the new list was written; on failure the old list stays and `told` gets "" / "sa", and
+// `kept`, where given, names the file a failed save kept the list in (SaveFile::keptPath).
 // False, without a message, for an empty list.
-bool slistf(const QString& lsPath, const QStringList& paths, Notices* told = nullptr);
+bool slistf(const QString& lsPath, const QStringList& paths, Notices* told = nullptr,
+            QString* kept = nullptr);
 
 // Why the archive may not be made with the password choice as it stands, "" when it may.
 // With "使用密码" ticked (`usePassword`) an archive is never made without a password: a

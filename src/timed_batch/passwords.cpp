@@ -86,11 +86,14 @@ StoredPassword readPasswordFile(const QString& path, const QByteArray& key) {
   return stored;
 }
 
-bool writePasswordFile(const QString& path, const QString& password, const QByteArray& key) {
+bool writePasswordFile(const QString& path, const QString& password, const QByteArray& key,
+                       QString* kept) {
   const platform::WriteLock lock(path);
   if (!lock.acquired()) return false;
   platform::SaveFile file(path, platform::SaveBits::OwnerOnly);
-  return file.write(uf_pub_encrypt(passwordBytes(password), key)) && file.commit();
+  const bool saved = file.write(uf_pub_encrypt(passwordBytes(password), key)) && file.commit();
+  if (kept) *kept = file.keptPath();
+  return saved;
 }
 
 }  // namespace timed_batch

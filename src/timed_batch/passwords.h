@@ -36,6 +36,9 @@ StoredPassword readPasswordFile(const QString& path, const QByteArray& key);
 // Replaces the file with the scrambled password, readable by its owner only. The old
 // file stays as it was when the new one cannot be written whole, and when another
 // process keeps the file's WriteLock for longer than platform::kWriteLockLimitMs.
-bool writePasswordFile(const QString& path, const QString& password, const QByteArray& key);
+// `kept`, where given, names the file a failed save kept the password in
+// (SaveFile::keptPath).
+bool writePasswordFile(const QString& path, const QString& password, const QByteArray& key,
+                       QString* kept = nullptr);
 
 }  // namespace timed_batch

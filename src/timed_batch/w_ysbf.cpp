@@ -321,20 +321,21 @@ void w_ysbf::cb_11_clicked() {
     return;
   }
   if (rw_1->isChecked()) {
-    if (slistf())
+    QString kept;
+    if (slistf(&kept))
       tell(QStringLiteral("成功"), QStringLiteral("文件名及路径为:") +
                                       platform::joinPath(platform::globals().ls_path,
                                                          QStringLiteral("listfile.lst")));
     else
-      tell(kTip, QStringLiteral("另存为listfile.lst失败！"));
+      tell(kTip, platform::withKeptLine(QStringLiteral("另存为listfile.lst失败！"), kept));
     return;
   }
   dw_1->SaveAs(QString(), platform::SaveAsType::Text, false);
 }
 
-bool w_ysbf::slistf() {
+bool w_ysbf::slistf(QString* kept) {
   Notices told;
-  const bool saved = timed_batch::slistf(platform::globals().ls_path, shownPaths(), &told);
+  const bool saved = timed_batch::slistf(platform::globals().ls_path, shownPaths(), &told, kept);
   tellAll(told);
   return saved;
 }

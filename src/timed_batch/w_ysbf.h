@@ -154,8 +154,9 @@ class w_ysbf : public platform::SheetWindow {
   void cb_23_clicked();  // "查找"
   void cb_24_clicked();  // "重新开始"
   void dw_1_doubleclicked(qsizetype row);
-  // Writes the shown rows to listfile.lst in the program folder.
-  bool slistf();
+  // Writes the shown rows to listfile.lst in the program folder; `kept` as in
+  // timed_batch::slistf.
+  bool slistf(QString* kept);
 
   // Plans 1 to 3, by the chain and by their buttons (w_ysbf.cpp): true when done.
   bool rw1();

@@ -13,6 +13,7 @@
 #include "platform/datawindow.h"
 #include "platform/esc_monitor.h"
 #include "platform/globals.h"
+#include "platform/paths.h"
 #include "platform/save_target.h"
 #include "platform/services.h"
 #include "timed_batch/archiver.h"
@@ -205,8 +206,9 @@ void w_ysbf::cb_10_clicked() {
     tell(kTip, rule);
     return;
   }
-  if (!writePasswordFile(profilemm, password, kArchiveKey)) {
-    tell(kTip, QStringLiteral("打开密码文件时出错"));
+  QString kept;
+  if (!writePasswordFile(profilemm, password, kArchiveKey, &kept)) {
+    tell(kTip, platform::withKeptLine(QStringLiteral("打开密码文件时出错"), kept));
     return;
   }
   yspw = password;
@@ -312,20 +314,24 @@ void w_ysbf::sle_7_modified() {
 
 void w_ysbf::cb_13_clicked() {
   const QString password = sle_7->isModified() ? platform::Trim(sle_7->text()) : webpw;
-  if (!writePasswordFile(profilemm2, password, kShareKey)) {
-    tell(kTip, QStringLiteral("打开密码文件时出错"));
+  QString kept;
+  if (!writePasswordFile(profilemm2, password, kShareKey, &kept)) {
+    tell(kTip, platform::withKeptLine(QStringLiteral("打开密码文件时出错"), kept));
     return;
   }
   webpw = password;
   webuser = platform::Trim(sle_9->text());
   sle_7->setText(webpw.isEmpty() ? QString() : passwordMask());
   sle_7->setModified(false);
-  tell(QStringLiteral("请记住"), QStringLiteral("你输入的密码是:") + webpw);
+  // Told only once the whole "保存" landed: a box that the password was kept, followed by
+  // one that the settings were not, would read as a save that worked.
   const QString& ini = platform::globals().profile;
-  QString kept;
-  if (!saveDriveKeys(ini, sle_5->text(), sle_6->text(), sle_9->text(), &kept))
+  if (!saveDriveKeys(ini, sle_5->text(), sle_6->text(), sle_9->text(), &kept)) {
     Services::dialogs().MessageBox(QStringLiteral("错误"), platform::saveFailedText(ini, kept),
                                    platform::Icon::StopSign);
+    return;
+  }
+  tell(QStringLiteral("请记住"), QStringLiteral("你输入的密码是:") + webpw);
 }
 
 // --- the schedule ---

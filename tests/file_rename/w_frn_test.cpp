@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,10 +16,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "file_rename/w_frn.h"
 #include "frn_fixture.h"
 #include "harness.h"
+#include "standins.h"
 #include "platform/datawindow.h"
 
 using file_rename::w_frn;
@@ -242,6 +245,32 @@ TEST_F(Frn, ExportWritesShownNamesWithCrLf) {
   w->cb_2_clicked();
   EXPECT_EQ(harness::dialogs().boxes().last(), QStringLiteral("提示|文件不能打开"));
   EXPECT_EQ(harness::dialogs().boxes().size(), 2);
+}
+
+// A save that fails with the old file standing says so; one where a share removed the old
+// file and then failed the rename kept the new lines beside it, and the box names that file.
+TEST_F(Frn, ExportThatFailsSaysWhereTheLinesAre) {
+  addRow("/x/", "a.txt");
+  const QString out = tmp.filePath("names.txt");
+  const QString kept = tmp.filePath("names (新内容).txt");
+  for (const bool onShare : {false, true}) {
+    SCOPED_TRACE(onShare ? "kept" : "old file stands");
+    writeFile(out, "old");
+    harness::dialogs().clear();
+    harness::dialogs().answerSave(out);
+    {
+      std::optional<harness::Failing> noSync;
+      std::optional<harness::OnShare> share;
+      if (onShare)
+        share.emplace(harness::Share::CachedLook);
+      else
+        noSync.emplace(std::initializer_list<harness::Call>{harness::Call::Fsync}, EIO);
+      w->cb_2_clicked();
+    }
+    EXPECT_EQ(harness::dialogs().boxes(),
+              QStringList{onShare ? "提示|文件写入错误\n新内容已保存在：" + kept : QStringLiteral("提示|文件写入错误")});
+    EXPECT_EQ(readFile(kept), onShare ? QByteArray("a.txt\r\n") : QByteArray("<missing>"));
+  }
 }
 
 TEST_F(Frn, CloseGuardWhileAnImportRuns) {

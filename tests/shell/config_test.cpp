@@ -1,6 +1,9 @@
+#include <errno.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <optional>
 
 #include "lock_holder.h"
 #include "standins.h"
@@ -180,6 +183,31 @@ TEST_F(ConfigTest, RestoreWritesExactlyTheDefaultLines) {
   // The restored file holds the password key: for its owner alone.
   EXPECT_EQ(QFile::permissions(path("tavo.ini")) & ~(QFile::ReadUser | QFile::WriteUser),
             QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A restore that fails with the old file standing says so; one where a share removed the old
+// file and then failed the rename kept the default lines beside it, and the box names that file.
+TEST_F(ConfigTest, AFailedRestoreSaysWhereTheLinesAre) {
+  const QString kept = path("tavo (新内容).ini");
+  for (const bool onShare : {false, true}) {
+    SCOPED_TRACE(onShare ? "kept" : "old file stands");
+    writeIni("[other]\r\ndlms=1\r\n");
+    w_config w;
+    w.onOpen();
+    harness::dialogs().clear();
+    {
+      std::optional<harness::Failing> noSync;
+      std::optional<harness::OnShare> share;
+      if (onShare)
+        share.emplace(harness::Share::CachedLook);
+      else
+        noSync.emplace(std::initializer_list<harness::Call>{harness::Call::Fsync}, EIO);
+      w.cb_3_clicked();
+    }
+    EXPECT_EQ(harness::dialogs().boxes(),
+              QStringList{onShare ? "提示|文件写入错误\n新内容已保存在：" + kept : QStringLiteral("提示|文件写入错误")});
+    EXPECT_EQ(platform::ProfileString(kept, "other", "dlms", "<none>"), onShare ? "0" : "<none>");
+  }
 }
 
 TEST_F(ConfigTest, BrowseKeepsTheTextWhenCancelled) {

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 
 #include "harness.h"
+#include "standins.h"
 #include "platform/xlsx_writer.h"
 #include "ysbf_fixture.h"
 
@@ -191,6 +192,21 @@ TEST_F(YsbfList, ListFileThatCannotBeWrittenIsReported) {
   w->rw_1->setChecked(true);
   w->cb_11_clicked();
   EXPECT_EQ(boxes(), (QStringList{"|sa", "提示|另存为listfile.lst失败！"}));
+}
+
+// A share that removes the old list and then fails the rename keeps the new one beside it:
+// the box names that file.
+TEST_F(YsbfList, ListFileThatWasKeptSaysWhere) {
+  setRows({"/a/名字.txt"});
+  writeFile(program + QStringLiteral("/listfile.lst"), "/old\n");
+  w->rw_1->setChecked(true);
+  {
+    const harness::OnShare share(harness::Share::CachedLook);
+    w->cb_11_clicked();
+  }
+  const QString kept = program + QStringLiteral("/listfile (新内容).lst");
+  EXPECT_EQ(boxes(), (QStringList{"|sa", "提示|另存为listfile.lst失败！\n新内容已保存在：" + kept}));
+  EXPECT_EQ(harness::readFile(kept), QStringLiteral("/a/名字.txt\n").toUtf8());
 }
 
 TEST_F(YsbfList, SaveAsTextWithoutPlanOne) {

@@ -105,7 +105,35 @@ TEST_F(YsbfPlans, NetworkSettingsAndPasswordAreSavedTogether) {
             QStringLiteral("//server/share"));
   EXPECT_EQ(platform::ProfileString(ini, QStringLiteral("other"), QStringLiteral("yspf"), QString()),
             QStringLiteral("/mnt/z"));
-  EXPECT_EQ(boxes().first(), QStringLiteral("请记住|你输入的密码是:net pw"));
+  EXPECT_EQ(boxes(), QStringList{"请记住|你输入的密码是:net pw"});
+}
+
+// A share that removes the old password file and then fails the rename keeps the new one
+// beside it: the box names that file, and the window keeps the password it had.
+TEST_F(YsbfPlans, APasswordWhoseFileWasKeptSaysWhere) {
+  const struct {
+    QLineEdit* box;
+    void (w_ysbf::*click)();
+    const char* name;
+    const QByteArray& key;
+    const QString& inUse;
+  } cases[] = {{w->sle_4, &w_ysbf::cb_10_clicked, "mima1", timed_batch::kArchiveKey, w->yspw},
+               {w->sle_7, &w_ysbf::cb_13_clicked, "mima2", timed_batch::kShareKey, w->webpw}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = program + "/" + c.name + ".gig";
+    ASSERT_TRUE(timed_batch::writePasswordFile(file, QStringLiteral("old"), c.key));
+    typePassword(c.box, QStringLiteral("new"));
+    harness::dialogs().clear();
+    {
+      const harness::OnShare share(harness::Share::CachedLook);
+      (w.data()->*c.click)();
+    }
+    const QString kept = program + "/" + c.name + QStringLiteral(" (新内容).gig");
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("提示|打开密码文件时出错\n新内容已保存在：") + kept});
+    EXPECT_EQ(timed_batch::readPasswordFile(kept, c.key).password, QStringLiteral("new"));
+    EXPECT_NE(c.inUse, QStringLiteral("new"));
+  }
 }
 
 // --- "2、压缩" with the real archiver ---
@@ -396,7 +424,8 @@ TEST_F(YsbfPlans, NetworkSettingsWhoseContentWasKeptSayWhere) {
     w->cb_13_clicked();
   }
   const QString kept = QFileInfo(ini).path() + "/" + QFileInfo(ini).completeBaseName() + " (新内容).ini";
-  EXPECT_EQ(boxes().last(), QStringLiteral("错误|保存失败：") + ini + QStringLiteral("\n新内容已保存在：") + kept);
+  // The password landed, the settings did not: the one box says so, none that the save worked.
+  EXPECT_EQ(boxes(), QStringList{QStringLiteral("错误|保存失败：") + ini + QStringLiteral("\n新内容已保存在：") + kept});
   EXPECT_EQ(platform::ProfileString(kept, "other", "gxmc", "<none>"), "//server/share");
 }
 
@@ -406,7 +435,7 @@ TEST_F(YsbfPlans, NetworkSettingsThatCannotBeWrittenSaySo) {
   ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0444), 0);
   w->sle_5->setText(QStringLiteral("//server/share"));
   w->cb_13_clicked();
-  EXPECT_EQ(boxes().last(), QStringLiteral("错误|保存失败：") + ini);
+  EXPECT_EQ(boxes(), QStringList{QStringLiteral("错误|保存失败：") + ini});
   EXPECT_EQ(harness::dialogs().shown().back().icon, platform::Icon::StopSign);
 }
 
