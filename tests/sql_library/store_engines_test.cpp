@@ -186,11 +186,25 @@ INSTANTIATE_TEST_SUITE_P(Engines, StoreOnEngine, engine_test::engines(), engine_
 namespace {
 
 constexpr int kSaves = 1000;
-// A save waits at most the busy timeout for the lock (the driver's default was 100 s): one
-// that waited longer would have failed, which the count of failed saves catches. What a save
+// The two programs' lock wait (the connect string's Timeout): one that no machine however
+// loaded reaches, so that every save waits its turn and what is counted is statements
+// stored, not waits. That a save which meets a lock fails after the program's own wait has
+// a test of its own below.
+constexpr int kLockWaitMs = 60000;
+// A save waits at most that long for the lock (the driver's default was 100 s): one that
+// waited longer would have failed, which the count of failed saves catches. What a save
 // takes beyond the wait is its own commit, which on a busy disk with every test running at
 // once can take seconds; the bound only says no save froze as before.
-constexpr qint64 kLongestSaveMs = 3 * platform::kBusyTimeoutMs;
+constexpr qint64 kLongestSaveMs = kLockWaitMs + 3 * platform::kBusyTimeoutMs;
+
+// Connects sqlca to `dsn` with that lock wait, each statement its own unit of work.
+bool connectWaiting(const QString& dsn) {
+  auto& t = platform::sqlca();
+  t.DBMS = "ODBC";
+  t.DBParm = "ConnectString='DSN=" + dsn + ";UID=;PWD=;Timeout=" + QString::number(kLockWaitMs) + "'";
+  t.AutoCommit = true;
+  return t.connect();
+}
 
 // Saves kSaves statements, each its own unit of work; the number of failed saves and the
 // longest save in milliseconds.
@@ -219,7 +233,7 @@ class ConcurrentSaves : public EngineTest {};
 }  // namespace
 
 TEST_P(ConcurrentSaves, TwoProgramsStoreEveryStatementOnce) {
-  connect();
+  ASSERT_TRUE(connectWaiting(dsn())) << platform::sqlca().SQLErrText.toStdString();
   QProcess other;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(kChildEngine, GetParam() == Engine::SQLite ? "SQLite" : "PostgreSQL");
@@ -276,13 +290,9 @@ TEST(SecondSaver, Saves) {
   const QString fault = db.attach(engine == "SQLite" ? Engine::SQLite : Engine::PostgreSQL, "second",
                                   qEnvironmentVariable(kChildWhere));
   ASSERT_TRUE(fault.isEmpty()) << fault.toStdString();
-  auto& t = platform::sqlca();
-  t.DBMS = "ODBC";
-  t.DBParm = platform::odbcDbParm("second", "", "");
-  t.AutoCommit = true;
-  ASSERT_TRUE(t.connect()) << t.SQLErrText.toStdString();
+  ASSERT_TRUE(connectWaiting("second")) << platform::sqlca().SQLErrText.toStdString();
   const Saved s = saveMany("b");
-  t.disconnect();
+  platform::sqlca().disconnect();
   EXPECT_EQ(s.failed, 0) << s.firstError.toStdString();
   EXPECT_LE(s.longestMs, kLongestSaveMs);
 }
