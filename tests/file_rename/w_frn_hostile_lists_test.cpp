@@ -79,7 +79,7 @@ TEST_F(FrnHostileLists, AFifoChosenAsAListFailsAtOnce) {
   for (const QString& list : lists) {
     for (const auto& [what, button] : buttons) {
       SCOPED_TRACE(what + (" from " + list).toStdString());
-      EXPECT_TRUE(harness::inChild(5, [&, clicked = button] {
+      EXPECT_TRUE(harness::inChild(harness::kChildLimitSeconds, [&, clicked = button] {
         harness::dialogs().clear();
         harness::dialogs().answerOpen(list);
         (w->*clicked)();

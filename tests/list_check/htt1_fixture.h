@@ -38,7 +38,7 @@ class Htt1Db : public ::testing::Test {
   QString sqlite(const QString& sql) {
     QProcess p;
     p.start("sqlite3", {"-bail", path(), sql});
-    EXPECT_TRUE(p.waitForFinished());
+    EXPECT_TRUE(p.waitForFinished(harness::kChildLimitMs));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   }

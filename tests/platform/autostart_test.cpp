@@ -48,7 +48,7 @@ TEST(Autostart, WrittenEntriesPassDesktopFileValidate) {
     EXPECT_TRUE(harness::readFile(entry).contains("\nExec=" + QByteArray(c.exec) + "\n"));
     QProcess p;
     p.start(validate, {entry});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(harness::kChildLimitMs));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString()
                                << p.readAllStandardError().toStdString();
   }

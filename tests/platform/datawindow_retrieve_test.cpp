@@ -29,7 +29,7 @@ class Retrieve : public ::testing::Test {
                         "insert into t values (1, 1.5, '2024-03-01 00:00:00', 'a''b');"
                         "insert into t values (2, null, null, null);"
                         "insert into t values (3, -2.25, '2024-03-31 12:30:00', '张三');"});
-    ASSERT_TRUE(p.waitForFinished());
+    ASSERT_TRUE(p.waitForFinished(harness::kChildLimitMs));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     ASSERT_TRUE(regodbc("retrieve", path));
     t.DBMS = "ODBC";

@@ -151,7 +151,7 @@ TEST(ExcelDescriptors, ASaveOutOfDescriptorsFailsCleanlyOrLandsWhole) {
         const QByteArray folder = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
         const int limit = limitLeaving(spare);
         *report = Report();
-        const bool returned = harness::inChild(60, [&] {
+        const bool returned = harness::inChild(harness::kChildLimitSeconds, [&] {
           std::optional<harness::Failing> noUnnamedFiles;
           if (!unnamed) noUnnamedFiles.emplace(std::initializer_list<Call>{Call::TmpFile}, EOPNOTSUPP);
           const rlimit tight{rlim_t(limit), rlim_t(limit)};

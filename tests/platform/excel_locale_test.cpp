@@ -42,7 +42,7 @@ QString commaLocaleFolder() {
     QProcess p;
     p.start(localedef, {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
                         QStringLiteral("UTF-8"), dir.path() + QStringLiteral("/de_DE.UTF-8")});
-    return p.waitForFinished(60000);
+    return p.waitForFinished(harness::kChildLimitMs);
   }();
   return made ? dir.path() : QString();
 }
@@ -86,7 +86,7 @@ QByteArray sheetXml(const QString& path) {
   QProcess unzip;
   unzip.start(QStringLiteral("7zz"), {QStringLiteral("x"), QStringLiteral("-so"), path,
                                       QStringLiteral("xl/worksheets/sheet1.xml")});
-  return unzip.waitForFinished(60000) ? unzip.readAllStandardOutput() : QByteArray();
+  return unzip.waitForFinished(harness::kChildLimitMs) ? unzip.readAllStandardOutput() : QByteArray();
 }
 
 // A width written with a comma ("width=\"12,5\"") in the sheet's XML.

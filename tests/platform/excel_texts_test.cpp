@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include "harness.h"
 #include "platform/datawindow.h"
 #include "platform/workbook.h"
 #include "platform/xlsx_writer.h"
@@ -84,7 +85,7 @@ void expectXml10(const QString& path) {
     copy.close();
     QProcess p;
     p.start(xmllint, {QStringLiteral("--noout"), copy.fileName()});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(harness::kChildLimitMs));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   }
 }

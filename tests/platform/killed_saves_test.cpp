@@ -64,7 +64,7 @@ class StoppedSave {
     child_.start(QStringLiteral("/proc/self/exe"),
                  {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
     QByteArray out;
-    while (!out.contains("paused\n") && child_.waitForReadyRead(60000)) out += child_.readAllStandardOutput();
+    while (!out.contains("paused\n") && child_.waitForReadyRead(harness::kChildLimitMs)) out += child_.readAllStandardOutput();
     stopped_ = out.contains("paused\n");
   }
   ~StoppedSave() { kill(); }

@@ -24,7 +24,8 @@ using namespace platform;
 
 namespace {
 
-constexpr int kLimit = 5;  // seconds: a refusal takes milliseconds
+// A refusal takes milliseconds; only a reader that waits for good reaches the limit.
+constexpr int kLimit = harness::kChildLimitSeconds;
 
 const QString kCannotOpen = QStringLiteral("文件不能打开：");
 

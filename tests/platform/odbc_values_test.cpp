@@ -22,7 +22,7 @@ QString odbcIni() { return harness::home() + "/.odbc.ini"; }
 void sqlite(const QString& db, const QString& sql) {
   QProcess p;
   p.start("sqlite3", {"-bail", db, sql});
-  ASSERT_TRUE(p.waitForFinished());
+  ASSERT_TRUE(p.waitForFinished(harness::kChildLimitMs));
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
 

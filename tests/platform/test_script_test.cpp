@@ -158,11 +158,11 @@ class Sign {
     fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
   }
   ~Sign() { ::close(fd_); }
-  // The line, once written; "" when none came within 10 s.
+  // The line, once written; "" when none came within the limit.
   QString line() {
     QByteArray got;
     pollfd p{fd_, POLLIN, 0};
-    while (!got.contains('\n') && ::poll(&p, 1, 10000) > 0) {
+    while (!got.contains('\n') && ::poll(&p, 1, harness::kChildLimitMs) > 0) {
       char buf[256];
       const ssize_t n = ::read(fd_, buf, sizeof buf);
       if (n <= 0) break;
@@ -564,7 +564,7 @@ TEST(TestScript, ASignalEndsEveryProcessOfTheRunAndRemovesItsFolders) {
     const QStringList pids = hung.line().split(' ');
     ASSERT_EQ(pids.size(), 3) << script.readAllStandardError().toStdString();
     ASSERT_EQ(::kill(c.toGroup ? -script.processId() : script.processId(), c.signal), 0);
-    EXPECT_TRUE(script.waitForFinished(10000));
+    EXPECT_TRUE(script.waitForFinished(harness::kChildLimitMs));
     for (const QString& pid : pids) {
       EXPECT_FALSE(running(pid.toLongLong())) << pid.toStdString();
       ::kill(pid.toLongLong(), SIGKILL);
@@ -652,14 +652,14 @@ TEST(TestScript, TwoRunsAtOnceLeaveEachOtherAlone) {
     const int go = ::open(QFile::encodeName((n == 0 ? first : second).root.filePath("go")).constData(), O_WRONLY | O_NONBLOCK);
     EXPECT_TRUE(go >= 0 && ::write(go, "go\n", 3) == 3) << n;
     ::close(go);
-    EXPECT_TRUE(runs[n].waitForFinished(10000));
+    EXPECT_TRUE(runs[n].waitForFinished(harness::kChildLimitMs));
     EXPECT_EQ(runs[n].exitCode(), 0) << runs[n].readAllStandardError().toStdString();
   }
   EXPECT_EQ(first.runFolders(), QStringList());
   for (QProcess& run : runs) {
     if (run.state() == QProcess::NotRunning) continue;
     ::kill(run.processId(), SIGTERM);
-    run.waitForFinished(10000);
+    run.waitForFinished(harness::kChildLimitMs);
   }
 }
 

@@ -25,7 +25,7 @@ struct Database {
     path = dir.filePath("tavo.db");
     QProcess p;
     p.start("sqlite3", {"-bail", path, ".read " + harness::sourceFile("db/schema.sql")});
-    EXPECT_TRUE(p.waitForFinished());
+    EXPECT_TRUE(p.waitForFinished(harness::kChildLimitMs));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(regodbc(dsn, path));
   }
@@ -192,7 +192,7 @@ TEST(Transaction, SourceRegisteredAfterAFailedAttemptConnects) {
   QTemporaryDir dir;
   QProcess p;
   p.start("sqlite3", {"-bail", dir.filePath("tavo.db"), ".read " + harness::sourceFile("db/schema.sql")});
-  ASSERT_TRUE(p.waitForFinished());
+  ASSERT_TRUE(p.waitForFinished(harness::kChildLimitMs));
   Transaction t("late_test");
   t.DBMS = "ODBC";
   t.DBParm = odbcDbParm("late", "", "");

@@ -24,7 +24,7 @@ class ConnectionSettingsTest : public ShellTest {
     sqlite("INSERT INTO sqlt (sql, purpose) VALUES ('', 'own')");
     QProcess p;
     p.start("sqlite3", {"-bail", other, "INSERT INTO sqlt (sql, purpose) VALUES ('', 'other')"});
-    ASSERT_TRUE(p.waitForFinished());
+    ASSERT_TRUE(p.waitForFinished(harness::kChildLimitMs));
   }
   // Starts the login window with these settings; "own", "other", or "" when it did not
   // connect.

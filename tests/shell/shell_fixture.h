@@ -79,7 +79,7 @@ class ShellTest : public ::testing::Test {
   void sqlite(const QString& sql) {
     QProcess p;
     p.start("sqlite3", {"-bail", path("tavo.db"), sql});
-    ASSERT_TRUE(p.waitForFinished());
+    ASSERT_TRUE(p.waitForFinished(harness::kChildLimitMs));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   }
   void makeDatabase() { sqlite(".read " + harness::sourceFile("db/schema.sql")); }

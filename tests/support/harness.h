@@ -37,6 +37,11 @@ void removeTree(const QString& path);
 // Deletes now the objects that deleteLater() left for the event loop.
 void deliverDeletions();
 
+// How long a test gives a child process, or a check it runs in one, to end by itself: a
+// minute, which no machine however loaded needs, so that only a hang reaches it.
+inline constexpr int kChildLimitSeconds = 60;
+inline constexpr int kChildLimitMs = kChildLimitSeconds * 1000;
+
 // Thrown by HALT in tests, so that nothing after it runs.
 struct Halted {};
 

@@ -1,7 +1,7 @@
 #pragma once
 // Runs a check that could block for good (a read of a FIFO, say) in a child process with a
-// time limit, so that a hang fails its one case within seconds instead of stopping the whole
-// test executable at its time limit. gtest's assertions do not report from the child: the
+// time limit, so that a hang fails its one case instead of stopping the whole test
+// executable at its time limit. gtest's assertions do not report from the child: the
 // check says by its result whether it passed.
 
 #include <errno.h>
@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <functional>
+
+#include "harness.h"
 
 namespace harness {
 
@@ -47,8 +49,8 @@ inline bool endsWithin(pid_t pid, int seconds) {
 
 }  // namespace detail
 
-// True when `check`, run in a child process, returned true within `seconds`. A child still
-// running then is killed. The child ends without running exit handlers or flushing what
+// True when `check`, run in a child process, returned true within `seconds` (a check that
+// must not wait: kChildLimitSeconds). A child still running then is killed. The child ends without running exit handlers or flushing what
 // the parent had buffered.
 inline bool inChild(int seconds, const std::function<bool()>& check) {
   const pid_t pid = ::fork();

@@ -39,7 +39,7 @@ inline ScriptRun runScript(const QString& program, const QStringList& args, cons
   p.write(input);
   p.closeWriteChannel();
   ScriptRun r;
-  if (!p.waitForFinished(30000)) return r;
+  if (!p.waitForFinished(harness::kChildLimitMs)) return r;
   r.finished = true;
   r.exitCode = p.exitCode();
   r.out = QString::fromUtf8(p.readAllStandardOutput());
