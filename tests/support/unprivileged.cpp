@@ -29,9 +29,10 @@ UnprivilegedRun runUnprivileged() {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const QString name = QString::fromUtf8(test->test_suite_name()) + u'.' + QString::fromUtf8(test->name());
 
-  // The child keeps its temporary files in a folder of its own: this run's folder is
-  // root's and closed to others. The child's test executable removes what it made there.
-  QTemporaryDir tmp(QStringLiteral("/tmp/trinkwell-nobody-XXXXXX"));
+  // The child keeps its temporary files in a folder of its own, where the account may reach
+  // it: this run's folder is root's and closed to others. The child's test executable
+  // removes what it made there.
+  QTemporaryDir tmp(tempPathForOthers() + QStringLiteral("/trinkwell-nobody-XXXXXX"));
   if (!tmp.isValid() || ::chown(QFile::encodeName(tmp.path()).constData(), uid, gid) != 0) {
     ADD_FAILURE() << "cannot make a temporary folder for the account nobody";
     return {true, {}};
