@@ -96,7 +96,7 @@ TEST(SaveTargets, TheListSaveInPlaceOnAFullDiskKeepsTheOldListWithoutAReservatio
   if (::geteuid() == 0) {
     if (!harness::privateMounts()) GTEST_SKIP() << "a full file system is made in a mount namespace of the test's own";
     // Where the account can reach it: the run's own temporary folder is closed to others.
-    QTemporaryDir dir(QStringLiteral("/tmp/trinkwell-full-XXXXXX"));
+    QTemporaryDir dir(harness::tempPathForOthers() + QStringLiteral("/trinkwell-full-XXXXXX"));
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     const QString folder = dir.filePath("closed");
     const QByteArray at = QFile::encodeName(folder);

@@ -1,6 +1,7 @@
 // What a connection leaves behind and needs from its surroundings, on each engine: no
 // driver log in the shared /tmp, and no locale in the environment (as under `su -` or
-// cron).
+// cron). The tests reach the run's PostgreSQL server as a role that may do what they need
+// and no more.
 
 #include <gtest/gtest.h>
 #include <odbcinst.h>
@@ -118,4 +119,15 @@ TEST(ProgramWithoutLocale, StoresChineseText) {
   ASSERT_TRUE(t.connect()) << t.SQLErrText.toStdString();
   EXPECT_EQ(storeAndReadChinese(), QString());
   t.disconnect();
+}
+
+// The tests' role on the run's server makes their databases and is no superuser: a
+// superuser there may run programs as the server's account.
+TEST(TestServer, TheTestsRoleMakesDatabasesAndIsNoSuperuser) {
+  if (!engine_test::postgresAvailable())
+    GTEST_SKIP() << "no PostgreSQL server for this run (TRINKWELL_PG_HOST is unset)";
+  engine_test::EngineDb db;
+  const QString fault = db.create(Engine::PostgreSQL, QStringLiteral("test_postgresql"));
+  ASSERT_TRUE(fault.isEmpty()) << fault.toStdString();
+  EXPECT_EQ(db.cli(QStringLiteral("select rolsuper, rolcreatedb from pg_roles where rolname = current_user")), "f|t");
 }

@@ -177,7 +177,7 @@ TEST(Profile, AnotherUsersLockInASharedFolderIsNeverWrittenOver) {
     ~Unset() { qunsetenv(kFolderVariable); }
   } unset;
   if (const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr) {
-    shared.emplace(QStringLiteral("/tmp/trinkwell-shared-XXXXXX"));
+    shared.emplace(harness::tempPathForOthers() + QStringLiteral("/trinkwell-shared-XXXXXX"));
     ASSERT_TRUE(shared->isValid());
     const auto share = [gid = nobody->pw_gid](const QString& path, mode_t mode) {
       const QByteArray p = QFile::encodeName(path);

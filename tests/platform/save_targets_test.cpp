@@ -227,7 +227,7 @@ TEST(SaveTargets, TheEffectiveUserDecidesWhetherAFileMayBeReplaced) {
     EXPECT_EQ(harness::entriesOf(dir.path()), QStringList{"list.txt"});
     return;
   }
-  QTemporaryDir dir(QStringLiteral("/tmp/trinkwell-euid-XXXXXX"));
+  QTemporaryDir dir(harness::tempPathForOthers() + QStringLiteral("/trinkwell-euid-XXXXXX"));
   const uid_t nobody = 65534;
   ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), nobody, gid_t(-1)), 0);
   const QString path = dir.filePath("list.txt");

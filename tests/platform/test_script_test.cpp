@@ -40,14 +40,17 @@ const struct TestCommand {
 // is a stand-in on PATH that records the folder ("second-pass" for the folder of the
 // second pass) and the locale variables it was given, keeps what each pass gave it (the
 // second's test list, font configuration, HOME, TMPDIR, working folder, the account setpriv
-// switched to, the folders its tests read and the copy it runs them from), and fails on a
-// folder that CTEST_FAILS (a shell pattern) matches. Where CTEST_HANG matches, its tests
-// hang (one in its process group, one in a session of its own, which tells its number and
-// the others' once it is there) until they are killed;
+// switched to, the folders its tests read and the copy it runs them from, the mode of the
+// run's record of its step; the first's TMPDIR and folder for other accounts; the umask of
+// both), and fails on a folder that CTEST_FAILS (a shell pattern) matches. Where CTEST_HANG
+// matches, its tests hang (one in its process group, one there that drops the run's mark,
+// one in a session of its own, which tells its number and the others' once it is there)
+// until they are killed;
 // where CTEST_BLOCK names a fifo, the second pass waits for a line there, and fails if
 // meanwhile a folder above its checkout or its own folder changed mode or went away.
 // The test server's steps only record that they ran; `chmod` and `chown` record their
-// calls (chmod then does it), `setpriv` records its call and runs its command as it is.
+// calls (chmod then does it), `setpriv` records its call and runs its command as it is,
+// `tar` records the mode and group of the copy's folder when it unpacks into the copy.
 // The build holds a test program, an object file and test lists naming both folders.
 struct Checkout {
   QTemporaryDir root;
@@ -83,25 +86,34 @@ struct Checkout {
              "  d=second-pass; run=${2%/second/ctest}; cp \"$2/CTestTestfile.cmake\" '" + r + "second.cmake'\n"
              "  cp \"$FONTCONFIG_FILE\" '" + r + "second-fonts.conf'\n"
              "  echo \"${2%/ctest} HOME=$HOME TMPDIR=$TMPDIR PWD=$PWD AS=${SETPRIV_TO:-who ran it}\" > '" + r + "second.env'\n"
-             "  echo \"${TRINKWELL_TEST_SOURCE_DIR-<unset>} ${TRINKWELL_TEST_BINARY_DIR-<unset>}\" > '" + r + "second.dirs'\n"
+             "  echo \"${TRINKWELL_TEST_SOURCE_DIR-<unset>} ${TRINKWELL_TEST_BINARY_DIR-<unset>} "
+             "${TRINKWELL_TEST_OTHERS_DIR-<unset>}\" > '" + r + "second.dirs'\n"
+             "  stat -c %a \"$run/step\" > '" + r + "step-mode'\n"
              "  if [ -d \"$run/copy\" ]; then cp -R \"$run/copy\" '" + r + "copy-seen'; stat -c '%a %g' \"$run/copy\" > '" + r + "copy-mode'; ls -i \"$run/copy/build/tests/test_x\" > '" + r + "copy-inode'; fi\n"
              "  if [ -n \"$CTEST_BLOCK\" ]; then { modes '" + root.path() + "'; modes \"$2\"; } > '" + r + "modes-before'\n"
              "    exec 3<> \"$CTEST_BLOCK\"; echo blocked > '" + r + "blocked'; read -r line <&3\n"
              "    { modes '" + root.path() + "'; modes \"$2\"; } > '" + r + "modes-after'\n"
              "    cmp -s '" + r + "modes-before' '" + r + "modes-after' || exit 9; fi ;;\n"
-             "*) d=$2; echo \"$TMPDIR\" > '" + r + "first.tmp'; : > \"$TMPDIR/left-by-a-killed-test\" ;;\nesac\n"
+             "*) d=$2; echo \"$TMPDIR\" > '" + r + "first.tmp'; : > \"$TMPDIR/left-by-a-killed-test\"\n"
+             "  echo \"${TRINKWELL_TEST_OTHERS_DIR-<unset>} $(stat -c '%a %u' \"$TRINKWELL_TEST_OTHERS_DIR\")\" > '" + r +
+                 "first.others' ;;\nesac\n"
+             "umask >> '" + r + "umasks'\n"
              "echo \"ctest $d LC_ALL=${LC_ALL-<unset>} LC_CTYPE=${LC_CTYPE-<unset>} LC_MESSAGES=${LC_MESSAGES-<unset>} "
              "LANG=${LANG-<unset>}\" >> '" + log + "'\n"
              "case \"$d\" in ${CTEST_HANG:-''})\n"
-             "  sleep 300 & a=$!; setsid /bin/sh -c \"echo $$ $a \\$\\$ > '" + r + "hung'; exec sleep 300\" & wait ;;\nesac\n"
+             "  sleep 300 & a=$!; env -u TRINKWELL_TEST_RUN sleep 300 & b=$!\n"
+             "  setsid /bin/sh -c \"echo $$ $a $b \\$\\$ > '" + r + "hung'; exec sleep 300\" & wait ;;\nesac\n"
              "case \"$d\" in ${CTEST_FAILS:-''}) exit 8 ;; esac");
     harness::writeStandIn(root.filePath("bin/nproc"), "echo 1");
     harness::writeStandIn(root.filePath("bin/chmod"), "echo \"chmod $*\" >> '" + log + "'; exec '" +
                                                           QStandardPaths::findExecutable("chmod") + "' \"$@\"");
     harness::writeStandIn(root.filePath("bin/chown"), "echo \"chown $*\" >> '" + log + "'");
     harness::writeStandIn(root.filePath("bin/setpriv"), "echo \"setpriv $1 $2 $3\" >> '" + log + "'; SETPRIV_TO=\"$1 $2\"; export SETPRIV_TO\nshift 3; exec \"$@\"");
+    harness::writeStandIn(root.filePath("bin/tar"),
+                          "case \"$2\" in */copy/checkout) stat -c '%a %g' \"${2%/checkout}\" >> '" + r +
+                              "copy-mode-unpacking' ;; esac\nexec '" + QStandardPaths::findExecutable("tar") + "' \"$@\"");
     for (const char* t : {"dirname", "grep", "realpath", "mktemp", "mkdir", "sort", "sed", "rm", "stat", "cp", "test",
-                          "setsid", "env", "sleep", "od", "tr", "tar", "find", "ln", "readlink", "cat", "mv", "cmp", "ls", "chgrp"})
+                          "setsid", "env", "sleep", "od", "tr", "find", "ln", "readlink", "cat", "mv", "cmp", "ls", "chgrp"})
       QFile::link(QStandardPaths::findExecutable(t), root.filePath("bin/") + t);
     harness::writeFile(build + "/CMakeCache.txt", "");
     harness::writeFile(build + "/CMakeFiles/x.dir/x.cpp.o", "");
@@ -325,7 +337,7 @@ TEST(TestScript, TheSecondPassHasOnlyTheInstalledFontsAndAnOrdinaryAccount) {
       EXPECT_EQ(harness::readFile(checkout.root.filePath("second.cmake")),
                 "subdirs([==[" + (c.switches ? copy + "/build" : build).toUtf8() + "]==])\n");
       EXPECT_EQ(QString::fromUtf8(harness::readFile(checkout.root.filePath("second.dirs"))),
-                c.switches ? copy + "/checkout " + copy + "/build\n" : "<unset> <unset>\n");
+                c.switches ? copy + "/checkout " + copy + "/build <unset>\n" : "<unset> <unset> <unset>\n");
       const QByteArray fonts = harness::readFile(checkout.root.filePath("second-fonts.conf"));
       QStringList dirs;
       for (const QByteArray& line : fonts.split('\n'))
@@ -528,22 +540,48 @@ TEST(TestScript, TheBannersCommandRunsThisCheckoutsInstall) {
 }
 
 // The tests keep their files in the run's folder, so that what a test killed at its time
-// limit leaves goes with the run.
+// limit leaves goes with the run; so are the folders root's tests hand to another account,
+// in one of the run's own that lets others pass, not list (the first pass is told which,
+// whatever the environment said; the second hands none).
 TEST(TestScript, TheTestsKeepTheirTemporaryFilesInTheRunsFolder) {
   for (const TestCommand& command : kCommands) {
     SCOPED_TRACE(command.script);
     Checkout checkout(command, true, true);
+    checkout.extraEnv["TRINKWELL_TEST_OTHERS_DIR"] = "/tmp";
     const harness::ScriptRun r = checkout.run({{"LANG", "C.UTF-8"}});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString first = QString::fromUtf8(harness::readFile(checkout.root.filePath("first.tmp"))).trimmed();
     EXPECT_TRUE(first.startsWith(checkout.tmp.path() + "/trinkwell-run.")) << first.toStdString();
     EXPECT_EQ(QDir(checkout.tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(QString::fromUtf8(harness::readFile(checkout.root.filePath("first.others"))),
+              QFileInfo(first).path() + "/others 711 " + QString::number(::getuid()) + "\n");
+    EXPECT_TRUE(harness::readFile(checkout.root.filePath("second.dirs")).endsWith(" <unset>\n"));
+  }
+}
+
+// What the run keeps for itself no other account reads: its record of the running step,
+// and the copy of root's checkout, closed to all but the pass's account before its first
+// file lands. The tests make their files as they would have without the run.
+TEST(TestScript, WhatTheRunKeepsForItselfNoOtherAccountReads) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const QByteArray own = QByteArray::number(mask, 8).rightJustified(4, '0') + "\n";
+  for (const TestCommand& command : kCommands) {
+    SCOPED_TRACE(command.script);
+    Checkout checkout(command, true, true);
+    checkout.asRoot();
+    const harness::ScriptRun r = checkout.run({{"LANG", "C.UTF-8"}});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(harness::readFile(checkout.root.filePath("step-mode")), "600\n");
+    EXPECT_EQ(harness::readFile(checkout.root.filePath("copy-mode-unpacking")),
+              "750 " + QByteArray::number(::getpwnam("nobody")->pw_gid) + "\n");
+    EXPECT_EQ(harness::readFile(checkout.root.filePath("umasks")), own + own);
   }
 }
 
 // SIGINT, SIGTERM or SIGHUP, to the script or to its process group, in either pass, ends
-// ctest and the tests it started (also one in a session of its own), stops the server and
-// removes the run's folder, at once.
+// ctest and the tests it started (also one in a session of its own, and one in its group
+// that dropped the run's mark), stops the server and removes the run's folder, at once.
 TEST(TestScript, ASignalEndsEveryProcessOfTheRunAndRemovesItsFolders) {
   const struct {
     int signal;
@@ -562,7 +600,7 @@ TEST(TestScript, ASignalEndsEveryProcessOfTheRunAndRemovesItsFolders) {
     QProcess script;
     checkout.start(script);
     const QStringList pids = hung.line().split(' ');
-    ASSERT_EQ(pids.size(), 3) << script.readAllStandardError().toStdString();
+    ASSERT_EQ(pids.size(), 4) << script.readAllStandardError().toStdString();
     ASSERT_EQ(::kill(c.toGroup ? -script.processId() : script.processId(), c.signal), 0);
     EXPECT_TRUE(script.waitForFinished(harness::kChildLimitMs));
     for (const QString& pid : pids) {
@@ -599,19 +637,34 @@ struct Leftover {
 // What a run killed outright left, the next run clears: its server stopped, its step's
 // process group (where it is still the recorded one) and its marked processes ended, its
 // folder removed. A live run's folder and processes stay, and so does a process that took
-// the number of a gone run's step.
+// the number of a gone run's step. A link proves nothing: another account may make one in
+// a shared TMPDIR, named as a killed run's folder, to the TMPDIR itself (with a record of a
+// step naming any process group, and a server's folder) or to a live run's folder; no link
+// is followed, neither one named so nor one inside a killed run's folder.
 TEST(TestScript, TheNextRunClearsWhatAKilledRunLeft) {
   Checkout checkout(kCommands[0], true, true);
   const QString me = QString::number(::getpid()), myStart = startOf(::getpid());
   const QString dead = checkout.tmp.filePath("trinkwell-run." + me + "." + QString::number(myStart.toLongLong() + 1) + ".aaaaaa");
   const QString reused = checkout.tmp.filePath("trinkwell-run." + me + ".1.bbbbbb");
   const QString live = checkout.tmp.filePath("trinkwell-run." + me + "." + myStart + ".cccccc");
-  Leftover step, marked(dead), stranger, liveStep;
+  const QString toTmp = checkout.tmp.filePath("trinkwell-run." + me + ".1.dddddd");
+  const QString toLive = checkout.tmp.filePath("trinkwell-run." + me + ".1.eeeeee");
+  const QString linksInside = checkout.tmp.filePath("trinkwell-run." + me + ".1.ffffff");
+  Leftover step, marked(dead), stranger, liveStep, named, namedInside;
   for (const QString& dir : {dead, reused, live}) ASSERT_TRUE(QDir().mkpath(dir + "/pg/server/data"));
-  harness::writeFile(dead + "/step", QString("%1 %2\n").arg(step.pid()).arg(step.started()).toUtf8());
+  const auto stepOf = [](const Leftover& p) { return QString("%1 %2\n").arg(p.pid()).arg(p.started()).toUtf8(); };
+  harness::writeFile(dead + "/step", stepOf(step));
   // The number of a step of that run, taken by a process that started later.
   harness::writeFile(reused + "/step", QString("%1 %2\n").arg(stranger.pid()).arg(stranger.started().toLongLong() - 1).toUtf8());
-  harness::writeFile(live + "/step", QString("%1 %2\n").arg(liveStep.pid()).arg(liveStep.started()).toUtf8());
+  harness::writeFile(live + "/step", stepOf(liveStep));
+  ASSERT_TRUE(QFile::link(".", toTmp));
+  harness::writeFile(checkout.tmp.filePath("step"), stepOf(named));
+  ASSERT_TRUE(QDir().mkpath(checkout.tmp.filePath("pg/server/data")));
+  ASSERT_TRUE(QFile::link(live, toLive));
+  ASSERT_TRUE(QDir().mkpath(linksInside));
+  harness::writeFile(checkout.root.filePath("a-step"), stepOf(namedInside));
+  ASSERT_TRUE(QFile::link(checkout.root.filePath("a-step"), linksInside + "/step"));
+  ASSERT_TRUE(QFile::link(live + "/pg", linksInside + "/pg"));
 
   const harness::ScriptRun r = checkout.run({{"LANG", "C.UTF-8"}});
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -619,13 +672,47 @@ TEST(TestScript, TheNextRunClearsWhatAKilledRunLeft) {
   EXPECT_FALSE(running(marked.pid()));
   EXPECT_TRUE(running(stranger.pid()));
   EXPECT_TRUE(running(liveStep.pid()));
-  EXPECT_EQ(checkout.runFolders(), QStringList{QFileInfo(live).fileName()});
+  EXPECT_TRUE(running(named.pid()));
+  EXPECT_TRUE(running(namedInside.pid()));
+  QStringList left{QFileInfo(live).fileName(), QFileInfo(toTmp).fileName(), QFileInfo(toLive).fileName()};
+  left.sort();
+  QStringList folders = checkout.runFolders();
+  folders.sort();
+  EXPECT_EQ(folders, left);
   EXPECT_TRUE(QFileInfo::exists(live + "/pg/server/data"));
+  EXPECT_EQ(harness::readFile(checkout.tmp.filePath("step")), stepOf(named));
+  EXPECT_EQ(harness::readFile(checkout.root.filePath("a-step")), stepOf(namedInside));
+  // The folder of a killed run whose pg is a link goes to pg_cluster_stop_stale as any
+  // other: that follows no link (test_server_script_test.cpp).
   QStringList stopped = checkout.calls().filter("pg_cluster_stop_stale");
   stopped.sort();
-  QStringList gone{"pg_cluster_stop_stale " + dead + "/pg", "pg_cluster_stop_stale " + reused + "/pg"};
+  QStringList gone{"pg_cluster_stop_stale " + dead + "/pg", "pg_cluster_stop_stale " + reused + "/pg",
+                   "pg_cluster_stop_stale " + linksInside + "/pg"};
   gone.sort();
   EXPECT_EQ(stopped, gone);
+}
+
+// A process that outlasts every SIGKILL (one in an uninterruptible wait; here `kill` does
+// nothing) holds the next run up no longer than its tries: the killed run's folder goes all
+// the same, and one line says which processes were left.
+TEST(TestScript, ProcessesThatOutlastTheKillsAreNamed) {
+  QTemporaryDir tmp;
+  const QString dead = tmp.filePath(QString("trinkwell-run.%1.1.aaaaaa").arg(::getpid()));
+  ASSERT_TRUE(QDir().mkpath(dead));
+  Leftover marked(dead);
+  QProcessEnvironment env;
+  env.insert("PATH", qEnvironmentVariable("PATH"));
+  const harness::ScriptRun r = harness::runScript(
+      QStandardPaths::findExecutable("bash"),
+      {"-c", ". '" + harness::sourceFile("scripts/test-steps") +
+                 "'; pg_cluster_stop_stale() { :; }; kill() { :; }; sleep() { :; }; run_clear_stale \"$1\"",
+       "-", tmp.path()},
+      env);
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(r.err, QString("Processes %1 of the test run in %2 did not end on SIGKILL; the run's folder is removed "
+                           "all the same.\n").arg(marked.pid()).arg(dead));
+  EXPECT_FALSE(QFileInfo::exists(dead));
+  EXPECT_TRUE(running(marked.pid()));
 }
 
 // Two runs at once, one started while the other runs and ending after it, as root: neither
@@ -660,96 +747,5 @@ TEST(TestScript, TwoRunsAtOnceLeaveEachOtherAlone) {
     if (run.state() == QProcess::NotRunning) continue;
     ::kill(run.processId(), SIGTERM);
     run.waitForFinished(harness::kChildLimitMs);
-  }
-}
-
-// The test server lets in only who gives the password made for the run: the tests get it,
-// no account is trusted, and where root runs it the socket's folder lets others pass, not
-// list. The server's programs are stand-ins that record how they were called.
-TEST(TestScript, TheTestServerLetsInOnlyWhoHasTheRunsPassword) {
-  for (const int uid : {1000, 0}) {
-    SCOPED_TRACE(uid);
-    QStringList passwords;
-    for (int run = 0; run < 2; ++run) {
-      QTemporaryDir bin, folder;
-      const QString log = bin.filePath("calls.log");
-      harness::writeStandIn(bin.filePath("id"), QString("echo %1").arg(uid));
-      harness::writeStandIn(bin.filePath("initdb"), "echo \"initdb $*\" >> '" + log + "'\n"
-                                                   "for a; do case $a in --pwfile=*) cat \"${a#*=}\" > '" + bin.filePath("given") + "' ;; esac; done");
-      harness::writeStandIn(bin.filePath("pg_ctl"), "echo \"pg_ctl $*\" >> '" + log + "'");
-      harness::writeStandIn(bin.filePath("runuser"), "shift 3; exec \"$@\"");  // -u postgres --
-      harness::writeStandIn(bin.filePath("chown"), "true");
-      for (const char* t : {"dirname", "mkdir", "chmod", "od", "tr", "rm", "cat", "stat", "ls"})
-        QFile::link(QStandardPaths::findExecutable(t), bin.filePath(t));
-      QProcessEnvironment env;
-      env.insert("PATH", bin.path());
-      const harness::ScriptRun r = harness::runScript(
-          QStandardPaths::findExecutable("bash"),
-          {"-c", ". '" + harness::sourceFile("scripts/pg-test-cluster") + "'; PG_BIN='" + bin.path() +
-                     "'; pg_cluster_installed() { :; }; pg_cluster_start \"$1\"; pg_cluster_report; "
-                     "echo \"$PGPASSWORD\"; echo \"$TRINKWELL_PG_HOST\"; stat -c %a \"$1/pg\" \"$1/pg/server\"; ls \"$1/pg/server\"",
-           "-", folder.path()},
-          env);
-      EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-      const QStringList out = r.out.split('\n');
-      ASSERT_GE(out.size(), 5) << r.out.toStdString();
-      EXPECT_EQ(out[0], "The database tests run on both engines: SQLite and PostgreSQL 15.");
-      const QString password = out[1];
-      EXPECT_TRUE(QRegularExpression("^[0-9a-f]{48}$").match(password).hasMatch()) << password.toStdString();
-      EXPECT_EQ(harness::readFile(bin.filePath("given")), password.toUtf8() + "\n");
-      passwords << password;
-      EXPECT_EQ(out[2], folder.path() + "/pg/server");
-      EXPECT_EQ(out.mid(3, 2), uid ? QStringList({"700", "700"}) : QStringList({"711", "711"}));
-      // Its file is gone once the server has it.
-      EXPECT_EQ(out.value(5), "");
-      const QString initdb = QString::fromUtf8(harness::readFile(log)).section('\n', 0, 0);
-      EXPECT_TRUE(initdb.contains(" -A scram-sha-256 ")) << initdb.toStdString();
-      EXPECT_FALSE(initdb.contains("trust")) << initdb.toStdString();
-    }
-    EXPECT_NE(passwords[0], passwords[1]);
-  }
-}
-
-// The server a killed run left is stopped where its process still works in that run's
-// folder; a number now another process's is left alone.
-TEST(TestScript, AKilledRunsServerIsStoppedOnlyWhereItIsStillThatServer) {
-  QTemporaryDir bin, run, elsewhere;
-  const QString log = bin.filePath("calls.log"), data = run.filePath("pg/server/data");
-  ASSERT_TRUE(QDir().mkpath(data));
-  harness::writeStandIn(bin.filePath("id"), "echo 1000");
-  harness::writeStandIn(bin.filePath("pg_ctl"), "echo \"pg_ctl $*\" >> '" + log + "'");
-  for (const char* t : {"readlink", "realpath"}) QFile::link(QStandardPaths::findExecutable(t), bin.filePath(t));
-  QProcessEnvironment env;
-  env.insert("PATH", bin.path());
-  const QString other = elsewhere.path();
-  const struct {
-    const char* name;
-    const QString* cwd;  // of the process the server's file names; none: no file
-    bool stopped;
-  } cases[] = {
-      {"the server", &data, true},
-      {"another process", &other, false},
-      {"no server", nullptr, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    QFile::remove(log);
-    QFile::remove(data + "/postmaster.pid");
-    QProcess server;
-    if (c.cwd) {
-      server.setWorkingDirectory(*c.cwd);
-      server.start("/bin/sleep", {"300"});
-      ASSERT_TRUE(server.waitForStarted());
-      harness::writeFile(data + "/postmaster.pid", QString("%1\n%2\n").arg(server.processId()).arg(data).toUtf8());
-    }
-    const harness::ScriptRun r = harness::runScript(
-        QStandardPaths::findExecutable("bash"),
-        {"-c", ". '" + harness::sourceFile("scripts/pg-test-cluster") + "'; PG_BIN='" + bin.path() +
-                   "'; pg_cluster_stop_stale \"$1\"", "-", run.filePath("pg")},
-        env);
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(harness::readFile(log), c.stopped ? "pg_ctl -D " + data.toUtf8() + " -m immediate -w -s stop\n" : "<missing>");
-    server.kill();
-    server.waitForFinished();
   }
 }

@@ -25,6 +25,11 @@ platform::fakes::FakeFileSystems& fileSystems();
 
 // The temporary home folder of this test run.
 QString home();
+// Where a test run as root makes a folder it hands to another account (nobody, whom file
+// modes bind), which that account may reach: the folder scripts/test keeps for that in its
+// run's folder (TRINKWELL_TEST_OTHERS_DIR), else the temporary folder the test program was
+// started with.
+QString tempPathForOthers();
 
 // Small file helpers for fixtures: writing makes missing folders; reading a missing
 // file gives "<missing>".

@@ -32,6 +32,7 @@ struct Installed {
   platform::fakes::FakeFileSystems* fileSystems = nullptr;
   platform::fakes::FakeFrame frame;
   QString home;
+  QString othersTemp;
 };
 Installed& installed() {
   static Installed i;
@@ -119,6 +120,7 @@ platform::fakes::FakeProcessRunner& processes() { return *installed().processes;
 platform::fakes::FakeNetDrive& netDrive() { return *installed().netDrive; }
 platform::fakes::FakeFileSystems& fileSystems() { return *installed().fileSystems; }
 QString home() { return installed().home; }
+QString tempPathForOthers() { return installed().othersTemp; }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -153,6 +155,9 @@ int main(int argc, char** argv) {
   const bool deathTestChild = std::any_of(argv, argv + argc, [](const char* a) {
     return std::strncmp(a, "--gtest_internal_run_death_test", 31) == 0;
   });
+  // Taken before TMPDIR moves into this run's own folder, which no other account enters.
+  harness::installed().othersTemp =
+      QDir::cleanPath(qEnvironmentVariable("TRINKWELL_TEST_OTHERS_DIR", QDir::tempPath()));
   std::optional<QTemporaryDir> ownHome;
   QString homePath = qEnvironmentVariable("TRINKWELL_TEST_HOME");
   if (!deathTestChild || homePath.isEmpty()) {

@@ -14,8 +14,10 @@
 namespace harness {
 
 namespace {
-// The child's exit status when it could not take the account.
+// The child's exit status when it could not take the account, and when the account cannot
+// reach its folder.
 constexpr int kCannotSwitch = 125;
+constexpr int kCannotReach = 124;
 }  // namespace
 
 UnprivilegedRun runUnprivileged() {
@@ -29,9 +31,10 @@ UnprivilegedRun runUnprivileged() {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const QString name = QString::fromUtf8(test->test_suite_name()) + u'.' + QString::fromUtf8(test->name());
 
-  // The child keeps its temporary files in a folder of its own: this run's folder is
-  // root's and closed to others. The child's test executable removes what it made there.
-  QTemporaryDir tmp(QStringLiteral("/tmp/trinkwell-nobody-XXXXXX"));
+  // The child keeps its temporary files in a folder of its own, where the account may reach
+  // it: this run's folder is root's and closed to others. The child's test executable
+  // removes what it made there.
+  QTemporaryDir tmp(tempPathForOthers() + QStringLiteral("/trinkwell-nobody-XXXXXX"));
   if (!tmp.isValid() || ::chown(QFile::encodeName(tmp.path()).constData(), uid, gid) != 0) {
     ADD_FAILURE() << "cannot make a temporary folder for the account nobody";
     return {true, {}};
@@ -46,8 +49,9 @@ UnprivilegedRun runUnprivileged() {
   child.setProcessEnvironment(env);
   child.setWorkingDirectory(tmp.path());
   child.setProcessChannelMode(QProcess::MergedChannels);
-  child.setChildProcessModifier([uid, gid] {
+  child.setChildProcessModifier([uid, gid, folder = QFile::encodeName(tmp.path())] {
     if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(kCannotSwitch);
+    if (::access(folder.constData(), W_OK | X_OK) != 0) ::_exit(kCannotReach);
   });
   // The executable as the kernel holds it: the folders on its path (a checkout in root's
   // home) may be closed to the account.
@@ -61,6 +65,12 @@ UnprivilegedRun runUnprivileged() {
   const QString out = QString::fromUtf8(child.readAll());
   if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == kCannotSwitch && !out.contains("[==========]"))
     return {true, QStringLiteral("run as root, whom file modes do not bind, and the account nobody cannot be taken")};
+  // A test run by hand, whose TMPDIR is closed to others (scripts/test names a folder).
+  if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == kCannotReach && !out.contains("[==========]")) {
+    ADD_FAILURE() << "the account nobody cannot reach " << tmp.path().toStdString()
+                  << ": run the tests as root with a TMPDIR that others may pass through";
+    return {true, {}};
+  }
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
   EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
   // The child ran the test itself, and did not skip it.
