@@ -332,6 +332,13 @@ QString fileNameText(QByteArrayView raw) {
   return notUtf8 ? decodeAs(TextEncoding::Gb18030, raw) : text;
 }
 
+QString pathText(QByteArrayView path) {
+  if (isAscii(path)) return QString::fromLatin1(path);
+  QStringList parts;
+  for (const QByteArray& part : path.toByteArray().split('/')) parts << fileNameText(part);
+  return parts.join(u'/');
+}
+
 std::optional<QByteArray> diskPath(const QString& shown) {
   if (holdsNul(shown)) return std::nullopt;
   if (isAscii(shown)) return shown.toLatin1();

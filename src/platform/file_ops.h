@@ -89,6 +89,9 @@ void ignoreFileSizeSignal();
 // The text a file name shows: UTF-8 when its bytes are valid UTF-8, else GB18030 (names
 // unpacked from Windows archives).
 QString fileNameText(QByteArrayView raw);
+// The text a path shows: each of its parts as fileNameText shows a name, so that diskPath
+// finds the file again.
+QString pathText(QByteArrayView path);
 
 // The bytes of the file that the shown path `shown` names. Plain ASCII text is its own
 // spelling. Any other part of the path is looked up in its folder: the entry spelt in

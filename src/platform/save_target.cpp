@@ -299,12 +299,13 @@ QByteArray suffixOf(const QByteArray& name) {
 }
 
 // The name the `n`th kept copy of `name` gets: "list (新内容).txt", "list (新内容 2).txt"...
-// No sweep takes it, and it shows wherever the target itself shows.
+// No sweep takes it, and it shows wherever the target itself shows: beside a name that is
+// not UTF-8, which shows decoded as GB18030, its words are spelt in GB18030 as well.
 QByteArray keptName(const QByteArray& name, int n) {
   const QByteArray suffix = suffixOf(name);
   const QByteArray stem = name.chopped(suffix.size());
-  return stem + " (新内容" + (n > 1 ? ' ' + QByteArray::number(n) : QByteArray()) +
-         ')' + suffix;
+  const QByteArray words = isValidUtf8(name) ? QByteArray("新内容") : QByteArray("\xD0\xC2\xC4\xDA\xC8\xDD");
+  return stem + " (" + words + (n > 1 ? ' ' + QByteArray::number(n) : QByteArray()) + ')' + suffix;
 }
 
 }  // namespace
@@ -509,7 +510,7 @@ FileBeside::Old FileBeside::oldAfterFailedRename(bool replaced, const struct sta
 // kept files keeps from the sweep of later saves.
 void FileBeside::keep() {
   const QByteArray folder = absolute(splitPath(at_).first);
-  kept_ = QFile::decodeName(folder + '/' + temp_);
+  kept_ = folder + '/' + temp_;
   path_.clear();
   if (takeKeptName(folder)) return;
   struct stat st;
@@ -529,7 +530,7 @@ bool FileBeside::takeKeptName(const QByteArray& folder) {
       if (!moved) return false;
     }
     if (moved) {
-      kept_ = QFile::decodeName(folder + '/' + name);
+      kept_ = folder + '/' + name;
       temp_.clear();
       return true;
     }
@@ -537,8 +538,8 @@ bool FileBeside::takeKeptName(const QByteArray& folder) {
   return false;
 }
 
-QString keptCopyOf(const QString& path) {
-  const std::optional<QByteArray> to = saveTarget(QFile::encodeName(path));
+QByteArray keptCopyOf(const QByteArray& path) {
+  const std::optional<QByteArray> to = saveTarget(path);
   if (!to || to->isEmpty() || to->endsWith('/')) return {};
   const auto [folder, name] = splitPath(absolute(*to));
   const QByteArray suffix = suffixOf(name);
@@ -567,22 +568,22 @@ QString keptCopyOf(const QString& path) {
       when = its;
     }
   }
-  return QFile::decodeName(newest);
+  return newest;
 }
 
 bool openOrKeptCopy(const QByteArray& path, QFile& file) {
   if (openRegularFile(path, file) || errno != ENOENT) return file.isOpen();
-  const QString kept = keptCopyOf(QFile::decodeName(path));
+  const QByteArray kept = keptCopyOf(path);
   if (kept.isEmpty()) {
     errno = ENOENT;
     return false;
   }
-  return openRegularFile(QFile::encodeName(kept), file);
+  return openRegularFile(kept, file);
 }
 
-QString saveFailedText(const QString& path, const QString& kept) {
+QString saveFailedText(const QString& path, const QByteArray& kept) {
   QString text = QStringLiteral("保存失败：") + path;
-  if (!kept.isEmpty()) text += QStringLiteral("\n新内容已保存在：") + kept;
+  if (!kept.isEmpty()) text += QStringLiteral("\n新内容已保存在：") + pathText(kept);
   return text;
 }
 

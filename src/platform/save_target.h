@@ -77,9 +77,9 @@ class FileBeside {
   // written one kept beside its place (keptPath()), when the rename failed and the old
   // file could not be seen to stand.
   bool replace();
-  // Where the content of a failed save stays for the user to find; empty unless this save
-  // kept it.
-  const QString& keptPath() const { return kept_; }
+  // Where the content of a failed save stays for the user to find, as the bytes the path
+  // has on the disk; empty unless this save kept it.
+  const QByteArray& keptPath() const { return kept_; }
 
  private:
   bool makeUnnamed(mode_t mode);
@@ -102,7 +102,7 @@ class FileBeside {
   QString path_;
   SaveBits bits_;
   bool folderTakesNoFile_ = false;
-  QString kept_;      // where the written file stays when it could not take the place
+  QByteArray kept_;   // where the written file stays when it could not take the place
 };
 
 // Whether a save may rewrite the file itself where its folder takes no new file.
@@ -137,7 +137,7 @@ class SaveFile {
   bool write(const QByteArray& bytes);
   bool commit();
   // As FileBeside::keptPath().
-  const QString& keptPath() const { return beside_.keptPath(); }
+  const QByteArray& keptPath() const { return beside_.keptPath(); }
 
  private:
   bool commitInPlace();
@@ -150,17 +150,19 @@ class SaveFile {
   bool failed_ = false;
 };
 
-// The newest copy that a failed save kept of the file a save to `path` replaces; empty
-// where there is none. Writers that change a few keys of a file start from it while the
-// file itself is missing, so that the keys it holds are not lost.
-QString keptCopyOf(const QString& path);
+// The newest copy that a failed save kept of the file a save to `path` replaces, as the
+// bytes its path has on the disk; empty where there is none. Writers that change a few keys
+// of a file start from it while the file itself is missing, so that the keys it holds are
+// not lost.
+QByteArray keptCopyOf(const QByteArray& path);
 
 // Opens the regular file at `path` to read as openRegularFile does, or where nothing stands
 // there the newest copy a failed save of it kept.
 bool openOrKeptCopy(const QByteArray& path, QFile& file);
 
 // What a failed save of `path` tells the user: "保存失败：" + path, and where the save kept
-// the new content (`kept`, its keptPath()), a second line naming that file.
-QString saveFailedText(const QString& path, const QString& kept);
+// the new content (`kept`, its keptPath()), a second line naming that file, its path shown
+// as file names are (fileNameText).
+QString saveFailedText(const QString& path, const QByteArray& kept);
 
 }  // namespace platform

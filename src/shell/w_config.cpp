@@ -81,7 +81,7 @@ void w_config::cb_1_clicked() {
   const QString zdqd = autostart ? QStringLiteral("1") : QStringLiteral("0");
 
   // Every write is checked: the window stays open with the user's values when one fails.
-  QString kept;
+  QByteArray kept;
   auto failed = [&d, &kept](const QString& path) {
     d.MessageBox(QStringLiteral("错误"), platform::saveFailedText(path, kept));
   };

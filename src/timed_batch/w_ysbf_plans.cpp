@@ -322,7 +322,7 @@ void w_ysbf::cb_13_clicked() {
   sle_7->setModified(false);
   tell(QStringLiteral("请记住"), QStringLiteral("你输入的密码是:") + webpw);
   const QString& ini = platform::globals().profile;
-  QString kept;
+  QByteArray kept;
   if (!saveDriveKeys(ini, sle_5->text(), sle_6->text(), sle_9->text(), &kept))
     Services::dialogs().MessageBox(QStringLiteral("错误"), platform::saveFailedText(ini, kept),
                                    platform::Icon::StopSign);
