@@ -49,6 +49,11 @@ bool renameNoReplaceAt(int fromDir, const QByteArray& from, int toDir, const QBy
 bool copyFile(const QByteArray& src, const QByteArray& dst, bool replace,
               std::optional<FileId>* written = nullptr);
 
+// Copies what the regular file open at `in` holds from its offset on to `out` at its
+// offset; `size`, the size seen before, is copied by the kernel where it can, and whatever
+// follows by hand. False where a read or a write fails.
+bool copyData(int in, int out, off_t size);
+
 // Gives the file without a name open at `fd` (one made with O_TMPFILE) the name `name` in
 // the folder open at `dir` (AT_FDCWD: `name` is a path). Never replaces: false with errno
 // EEXIST when something stands there.

@@ -421,6 +421,11 @@ FileBeside::~FileBeside() {
 }
 
 void FileBeside::closeWritten() {
+  struct stat st;
+  if (::fstat(fd_, &st) == 0) {
+    closedDev_ = st.st_dev;
+    closedIno_ = st.st_ino;
+  }
   ::close(fd_);
   fd_ = -1;
 }
@@ -448,15 +453,7 @@ bool FileBeside::replace() {
   } else if (errno != ENOENT) {
     return false;
   }
-  // A file without a name gets one beside the target first: a link cannot replace.
-  for (int attempt = 0; temp_.isEmpty() && attempt < 100; ++attempt) {
-    const QByteArray temp = besideName(name_, suffix_);
-    if (linkUnnamed(fd_, folder_, temp))
-      temp_ = temp;
-    else if (errno != EEXIST)
-      return false;
-  }
-  if (temp_.isEmpty()) return false;
+  if (!nameUnnamed()) return false;
   // A share whose client replaces in two steps (GVfs over SMB deletes the target, then
   // renames) may fail between them with the old file gone. The written file goes only
   // where the old one is seen to stand; where it is surely gone the rename is tried once
@@ -473,6 +470,19 @@ bool FileBeside::replace() {
   path_.clear();
   syncFolder(folder_);
   return true;
+}
+
+// A file without a name gets one beside the target before its rename: a link cannot
+// replace.
+bool FileBeside::nameUnnamed() {
+  for (int attempt = 0; temp_.isEmpty() && attempt < 100; ++attempt) {
+    const QByteArray temp = besideName(name_, suffix_);
+    if (linkUnnamed(fd_, folder_, temp))
+      temp_ = temp;
+    else if (errno != EEXIST)
+      return false;
+  }
+  return !temp_.isEmpty();
 }
 
 // One rename, which replaces whatever stands there: at every moment the target is the old
@@ -503,39 +513,85 @@ FileBeside::Old FileBeside::oldAfterFailedRename(bool replaced, const struct sta
 }
 
 // The written file stays where the user finds it: under a name of its own beside the
-// target, which no sweep takes and which never replaces a file. A share that renames
-// without that promise (GVfs: no RENAME_NOREPLACE, no hard links) gets a plain rename to a
-// name no look finds taken. Where even that fails (the connection lost), the file stays
-// under its hidden name, which is then what the user is told, and which the record of
-// kept files keeps from the sweep of later saves.
+// target, which no sweep takes and which never replaces a file. Where even that rename
+// fails (the connection lost), the file stays under its hidden name, which the record of
+// kept files keeps from the sweep of later saves. Where the written file lost its name
+// meanwhile (another client's sweep, which cannot see this save's mark, or a user), its
+// content is still at hand through its descriptor and goes to a file of its own, kept the
+// same way. Only a name seen to hold the content is kept_: where there is none (the file
+// closed for a share that renames no open file, then its name lost), nothing is.
 void FileBeside::keep() {
-  const QByteArray folder = absolute(splitPath(at_).first);
-  kept_ = folder + '/' + temp_;
   path_.clear();
-  if (takeKeptName(folder)) return;
+  const QByteArray folder = absolute(splitPath(at_).first);
+  if (!keepWritten(folder) && copyWritten()) (void)keepWritten(folder);
+}
+
+// False where the written file has no name left.
+bool FileBeside::keepWritten(const QByteArray& folder) {
+  if (takeKeptName(folder)) return true;
   struct stat st;
-  if ((fd_ >= 0 && ::fstat(fd_, &st) == 0) || ::fstatat(folder_, temp_.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-    recordKept(st, folder + '/' + temp_);
+  if (!writtenNamed() || ::fstatat(folder_, temp_.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  kept_ = folder + '/' + temp_;
+  recordKept(st, kept_);
+  return true;
 }
 
 bool FileBeside::takeKeptName(const QByteArray& folder) {
   for (int n = 1; n <= kMostKeptNames; ++n) {
     const QByteArray name = keptName(name_, n);
-    bool moved = againClosedIfBusy([&] { return renameNoReplaceAt(folder_, temp_, folder_, name); });
-    if (!moved && errno != EEXIST) {
-      struct stat taken;
-      if (::fstatat(folder_, name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
-      if (errno != ENOENT) return false;
-      moved = againClosedIfBusy([&] { return ::renameat(folder_, temp_.constData(), folder_, name.constData()) == 0; });
-      if (!moved) return false;
-    }
-    if (moved) {
+    const Moved moved = moveWrittenTo(name);
+    if (moved == Moved::No) return false;
+    if (moved == Moved::Yes) {
       kept_ = folder + '/' + name;
       temp_.clear();
       return true;
     }
   }
   return false;
+}
+
+// One try to give the written file `name`, never over a file. A share that renames without
+// that promise (GVfs: no RENAME_NOREPLACE, no hard links) gets a plain rename to a name no
+// look finds taken.
+FileBeside::Moved FileBeside::moveWrittenTo(const QByteArray& name) {
+  if (againClosedIfBusy([&] { return renameNoReplaceAt(folder_, temp_, folder_, name); })) return Moved::Yes;
+  if (errno == EEXIST) return Moved::Taken;
+  struct stat taken;
+  if (::fstatat(folder_, name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) return Moved::Taken;
+  if (errno != ENOENT) return Moved::No;
+  const bool moved =
+      againClosedIfBusy([&] { return ::renameat(folder_, temp_.constData(), folder_, name.constData()) == 0; });
+  return moved ? Moved::Yes : Moved::No;
+}
+
+// Whether the hidden name still holds the written file: the one open at fd_, else the one
+// it was when it was closed.
+bool FileBeside::writtenNamed() const {
+  if (temp_.isEmpty()) return false;
+  if (fd_ >= 0) return stillNames(folder_, temp_.constData(), fd_);
+  struct stat now;
+  return ::fstatat(folder_, temp_.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == closedDev_ &&
+         now.st_ino == closedIno_;
+}
+
+// The content of the written file, read through its descriptor, goes to a new file made as
+// the written one was (marked, named beside the target), with its bits and synced; that
+// file is then the written one. False where the written file is closed or any step fails.
+bool FileBeside::copyWritten() {
+  if (fd_ < 0) return false;
+  const int from = fd_;
+  fd_ = -1;
+  temp_.clear();
+  struct stat st;
+  bool copied = ::fstat(from, &st) == 0 && ::lseek(from, 0, SEEK_SET) == 0 &&
+                (makeUnnamed(0600) || makeNamed(0600)) && copyData(from, fd_, st.st_size);
+  if (copied) {
+    takeGroup(fd_, st.st_gid);
+    (void)::fchmod(fd_, st.st_mode & 07777);
+    copied = ::fsync(fd_) == 0 && nameUnnamed();
+  }
+  ::close(from);
+  return copied;
 }
 
 QByteArray keptCopyOf(const QByteArray& path) {

@@ -55,7 +55,10 @@ enum class SaveBits {
 // two steps and lost its connection between them), the written file stays, the only copy
 // of the content, under a visible name of its own beside the target ("list (新内容).txt")
 // that the program never removes; where even that rename fails, it stays under its hidden
-// name, which a record in the user's state folder keeps from every later sweep. A share
+// name, which a record in the user's state folder keeps from every later sweep. A written
+// file that lost its name meanwhile (another client's sweep, a user) is copied through its
+// descriptor to a file kept the same way; where it was closed by then, nothing is kept, and
+// keptPath() names no file. A share
 // that renames or removes no open file (EBUSY) gets the rename or the removal again once
 // the written file is closed.
 class FileBeside {
@@ -84,6 +87,7 @@ class FileBeside {
  private:
   bool makeUnnamed(mode_t mode);
   bool makeNamed(mode_t mode);
+  bool nameUnnamed();
   enum class Old { Stands, Gone, Unknown };
   Old oldAfterFailedRename(bool replaced, const struct stat& old) const;
   bool renameIntoPlace();
@@ -91,10 +95,17 @@ class FileBeside {
   template <class Step>
   bool againClosedIfBusy(Step step);
   void keep();
+  bool keepWritten(const QByteArray& folder);
   bool takeKeptName(const QByteArray& folder);
+  enum class Moved { Yes, Taken, No };
+  Moved moveWrittenTo(const QByteArray& name);
+  bool writtenNamed() const;
+  bool copyWritten();
 
   int folder_ = -1;   // the folder of the file replaced
   int fd_ = -1;       // the file written, marked while this lives (see save_target.cpp)
+  dev_t closedDev_ = 0;  // the written file's identity once fd_ is closed
+  ino_t closedIno_ = 0;
   QByteArray at_;     // the replaced file's path, links followed
   QByteArray name_;   // the replaced file's name in the folder
   QByteArray suffix_; // the extension the written file's name ends in

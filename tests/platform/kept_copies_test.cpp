@@ -30,6 +30,19 @@ using harness::Share;
 
 namespace {
 
+// The user's state folder, and with it the record of kept copies, in a folder of the
+// test's own while one lives.
+class OwnState {
+ public:
+  OwnState() : old_(qgetenv("XDG_STATE_HOME")) { qputenv("XDG_STATE_HOME", QFile::encodeName(dir_.path())); }
+  ~OwnState() { qputenv("XDG_STATE_HOME", old_); }
+  QString record() const { return QFile::decodeName(stateFolder()) + "/kept-files"; }
+
+ private:
+  QTemporaryDir dir_;
+  QByteArray old_;
+};
+
 QByteArray bytesAt(const QByteArray& path) {
   QFile f;
   return openRegularFile(path, f) ? f.readAll() : QByteArray("<nothing there>");
@@ -42,6 +55,53 @@ bool writeBytes(const QByteArray& path, const QByteArray& bytes) {
 }
 
 }  // namespace
+
+// The file a save wrote loses its name before its rename (another client's sweep, which
+// cannot see the save's mark, or a user), so that every rename of it fails. Where the file
+// is still open, its content goes to a kept name of its own, which the box names; where it
+// is not (a share that renames no open file had it closed first), nothing is kept and the
+// box says only that the save failed. The record lists no file of the folder.
+TEST(KeptCopies, AWrittenFileThatLostItsNameIsKeptFromItsDescriptorOrNamedNowhere) {
+  const struct {
+    const char* name;
+    std::optional<Share> share;
+    bool old;           // a file stands at the path before the save
+    int renamesBefore;  // renames of the written file before the one that finds its name gone
+    bool kept;
+  } cases[] = {
+      {"a new file on this disk", std::nullopt, false, 0, true},
+      {"a new file on a share", Share::Named, false, 0, true},
+      {"over a file the share removed, its cache still showing it", Share::CachedLook, true, 0, true},
+      {"on a share that renames no open file, the file closed first", Share::BusyOpen, false, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OwnState state;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    if (c.old) harness::writeFile(path, "old");
+    QByteArray kept = "unset";
+    {
+      std::optional<harness::OnShare> share;
+      if (c.share) share.emplace(*c.share);
+      const harness::NameTaken taken(c.renamesBefore);
+      EXPECT_FALSE(writeTextFile(path, QStringLiteral("new"), &kept));
+    }
+    const QString keptName = dir.filePath("list (新内容).txt");
+    if (c.kept) {
+      EXPECT_EQ(kept, QFile::encodeName(keptName));
+      EXPECT_EQ(bytesAt(kept), "new");
+      EXPECT_EQ(harness::entriesButLocks(dir.path()), QStringList{"list (新内容).txt"});
+      EXPECT_EQ(saveFailedText(path, kept), "保存失败：" + path + "\n新内容已保存在：" + keptName);
+    } else {
+      EXPECT_EQ(kept, QByteArray());
+      EXPECT_EQ(harness::entriesButLocks(dir.path()), QStringList{});
+      EXPECT_EQ(saveFailedText(path, kept), "保存失败：" + path);
+    }
+    EXPECT_FALSE(harness::readFile(state.record()).contains(QFile::encodeName(dir.path())))
+        << harness::readFile(state.record()).toStdString();
+  }
+}
 
 // A file whose name is not UTF-8 (GB18030, as unpacked from a Windows archive), saved
 // through a link: the copy a failed save keeps is named by the bytes its path has, its
