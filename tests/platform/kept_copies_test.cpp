@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,4 +132,98 @@ TEST(KeptCopies, ACopyOfAFileNamedInGb18030IsNamedByItsBytes) {
   EXPECT_EQ(bytesAt(kept), "new");
   // The temporary folder goes by names it reads as text.
   for (const QByteArray& file : {real, kept}) ::unlink(file.constData());
+}
+// Saves in several processes fail at once on a share whose connection is lost, each
+// keeping its copy under its hidden name: the record takes every one of them, so that once
+// the files stand again the saves that follow take none of them away.
+TEST(KeptCopies, CopiesKeptAtOnceByManyProcessesAreAllRecorded) {
+  constexpr int kSaves = 8;
+  const OwnState state;
+  QTemporaryDir dir;
+  std::vector<QString> paths;
+  for (int i = 0; i < kSaves; ++i) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QString::number(i))));
+    paths.push_back(dir.filePath(QString::number(i) + "/list.txt"));
+    harness::writeFile(paths.back(), "old");
+  }
+  int go[2];
+  ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+  std::vector<pid_t> children;
+  for (int i = 0; i < kSaves; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // Each is a running copy of the program: the record's lock is waited for on the
+      // clock of the machine.
+      Services::setClock(nullptr);
+      ::close(go[1]);
+      char c;
+      while (::read(go[0], &c, 1) < 0) {
+      }
+      const harness::OnShare lost(Share::TwoStepRename, -2);
+      QByteArray kept;
+      const bool failed = !writeTextFile(paths[size_t(i)], "new " + QString::number(i), &kept);
+      ::_exit(failed && kept.contains("/.saveas-") ? 0 : 1);
+    }
+    if (pid > 0) children.push_back(pid);
+  }
+  ::close(go[0]);
+  ::close(go[1]);  // all of them go at once
+  for (const pid_t pid : children) {
+    const bool ended = harness::detail::endsWithin(pid, 60);
+    EXPECT_TRUE(ended);
+    if (!ended) ::kill(pid, SIGKILL);
+    int status = 1;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ASSERT_EQ(int(children.size()), kSaves);
+  for (int i = 0; i < kSaves; ++i) {
+    SCOPED_TRACE(i);
+    const QString folder = dir.filePath(QString::number(i));
+    const QStringList beside = harness::entriesButLocks(folder);
+    ASSERT_EQ(beside.size(), 1) << beside.join(' ').toStdString();
+    const QString kept = folder + "/" + beside.first();
+    EXPECT_EQ(harness::readFile(kept), "new " + QByteArray::number(i));
+    EXPECT_TRUE(writeTextFile(paths[size_t(i)], QStringLiteral("again")));
+    EXPECT_TRUE(writeTextFile(paths[size_t(i)], QStringLiteral("once more")));
+    EXPECT_EQ(harness::readFile(kept), "new " + QByteArray::number(i)) << "a copy whose line was lost taken";
+  }
+}
+
+// The record knows a copy by its folder and its name, whatever its file's device and inode
+// were when it was recorded (a record of an earlier run, in the form it has on the disk):
+// a copy the user saved over (another inode), or one on a share mounted again (another
+// device number), stays; a killed save's leftover that got the inode of a recorded copy
+// gone since goes with the next save.
+TEST(KeptCopies, TheRecordKnowsACopyByItsFolderAndName) {
+  const struct {
+    const char* name;
+    dev_t devMoved;
+    ino_t inoMoved;
+    bool sameName;  // the line names the file itself, else a copy gone since
+    bool stays;
+  } cases[] = {
+      {"a copy the user saved over", 0, 1, true, true},
+      {"a copy on a share mounted again", 1, 0, true, true},
+      {"a killed save's leftover with the inode of a copy gone since", 0, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OwnState state;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    harness::writeFile(path, "old");
+    const QString left = harness::leftByAKilledSave(path);
+    ASSERT_FALSE(left.isEmpty());
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(left).constData(), &st), 0);
+    const QString named = c.sameName ? left : dir.filePath(".saveas-abcdefgh-abcdefgh.txt");
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(stateFolder())));
+    harness::writeFile(state.record(), QByteArray::number(quint64(st.st_dev + c.devMoved)) + ' ' +
+                                           QByteArray::number(quint64(st.st_ino + c.inoMoved)) + ' ' +
+                                           QFile::encodeName(named) + '\n');
+    EXPECT_TRUE(writeTextFile(path, QStringLiteral("new")));
+    EXPECT_EQ(QFileInfo::exists(left), c.stays);
+    EXPECT_EQ(keptCopyOf(QFile::encodeName(path)).isEmpty(), !c.stays);
+  }
 }
