@@ -9,19 +9,17 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstring>
-#include <tuple>
 #include <utility>
-#include <vector>
 
 #include "platform/file_ops.h"
-#include "platform/paths.h"
-#include "platform/write_lock.h"
+#include "platform/kept_copies.h"
 
 namespace platform {
+
+using namespace save_detail;
 
 namespace {
 
@@ -33,9 +31,6 @@ constexpr char kAccessAcl[] = "system.posix_acl_access";
 constexpr char kBesidePrefix[] = ".saveas-";
 constexpr int kBesideLetters = 8;
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-// How many names a kept copy of one file may be given: "list (新内容).txt" up to
-// "list (新内容 100).txt".
-constexpr int kMostKeptNames = 100;
 // A live save holds a write lock on one byte of its file far past any byte written: a
 // share on which locks are mandatory (SMB) refuses only I/O in the range locked, so the
 // writer, which opens the file again by its path, still writes it. Another save tests
@@ -80,18 +75,6 @@ bool takeBits(int fd, const struct stat& old, const QByteArray& oldPath, SaveBit
   return notTaken && bits == SaveBits::Kept;
 }
 
-bool writeAllAt(int fd, const char* data, size_t size, off_t at) {
-  while (size > 0) {
-    const ssize_t n = ::pwrite(fd, data, size, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= size_t(n);
-    at += n;
-  }
-  return true;
-}
-
 QByteArray fdPath(int fd) { return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd); }
 
 // The eight letters that tie `random` to the target named `target`: FNV-1a of both, in
@@ -112,17 +95,6 @@ QByteArray besideName(const QByteArray& target, const QByteArray& suffix) {
   QByteArray random(kBesideLetters, '\0');
   for (char& c : random) c = kLetters[QRandomGenerator::global()->bounded(36)];
   return kBesidePrefix + random + '-' + tieLetters(random, target) + suffix;
-}
-
-// Whether `name` is what a save of the file `target` names the file it writes.
-bool isBesideName(const char* name, const QByteArray& target, const QByteArray& suffix) {
-  const size_t prefix = sizeof kBesidePrefix - 1;
-  if (std::strlen(name) != prefix + 2 * kBesideLetters + 1 + size_t(suffix.size()) ||
-      std::strncmp(name, kBesidePrefix, prefix) != 0 || name[prefix + kBesideLetters] != '-' ||
-      suffix != name + prefix + 2 * kBesideLetters + 1)
-    return false;
-  const QByteArrayView random(name + prefix, kBesideLetters);
-  return tieLetters(random, target) == QByteArrayView(name + prefix + kBesideLetters + 1, kBesideLetters);
 }
 
 bool lockMark(int fd, short type) {
@@ -150,10 +122,6 @@ bool stillNames(int folder, const char* name, int fd) {
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The rename reaches the disk too where the file system syncs folders; one that does not
-// leaves the save as it stands.
-void syncFolder(int folder) { (void)::fsync(folder); }
-
 // Whether a rename in the folder is the disk's own single step, which leaves the old file
 // where it was when it fails, and a look at a name the disk's own answer: a local file
 // system. A network client may replace in two steps and answers a look from its cache.
@@ -175,144 +143,6 @@ bool renamesInOneStep(int folder) {
     default:
       return false;
   }
-}
-
-// The folder part of the path `at` and the name in it.
-std::pair<QByteArray, QByteArray> splitPath(const QByteArray& at) {
-  const qsizetype slash = at.lastIndexOf('/');
-  return {slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : at.left(slash), at.mid(slash + 1)};
-}
-
-QByteArray absolute(const QByteArray& path) {
-  if (path.startsWith('/')) return path;
-  char here[PATH_MAX];
-  return ::getcwd(here, sizeof here) ? QByteArray(here) + '/' + path : path;
-}
-
-// The extension a file written beside `name` ends in: the writer may go by it. One of
-// plain letters and digits only, so that the name stays ASCII.
-QByteArray suffixOf(const QByteArray& name) {
-  const qsizetype dot = name.lastIndexOf('.');
-  const QByteArray suffix = dot > 0 ? name.mid(dot) : QByteArray();
-  const auto plain = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  };
-  return std::all_of(suffix.begin() + (suffix.isEmpty() ? 0 : 1), suffix.end(), plain) ? suffix : QByteArray();
-}
-
-// The name the `n`th kept copy of `name` gets: "list (新内容).txt", "list (新内容 2).txt"...
-// No sweep takes it, and it shows wherever the target itself shows: beside a name that is
-// not UTF-8, which shows decoded as GB18030, its words are spelt in GB18030 as well.
-QByteArray keptName(const QByteArray& name, int n) {
-  const QByteArray suffix = suffixOf(name);
-  const QByteArray stem = name.chopped(suffix.size());
-  const QByteArray words = isValidUtf8(name) ? QByteArray("新内容") : QByteArray("\xD0\xC2\xC4\xDA\xC8\xDD");
-  return stem + " (" + words + (n > 1 ? ' ' + QByteArray::number(n) : QByteArray()) + ')' + suffix;
-}
-
-// A copy a failed save kept under its hidden name (the share's connection lost) looks to
-// the sweep like a killed save's leftover, and the target may stand again by the next run:
-// the program records it in the user's state folder, one line each, and never takes it.
-// A line is "device inode path", the path's backslashes and line breaks escaped. A copy is
-// known by its folder, as that folder is now (a share mounted again has another device
-// number), and its name: a copy the user saved over stays known, and a new file that got
-// the inode of a recorded copy gone since is not taken for it. The device and inode, the
-// copy's when it was recorded, are for the program's earlier versions, which go by them.
-struct KeptFile {
-  dev_t dev;
-  ino_t ino;
-  QByteArray path;
-};
-
-QByteArray keptRecordPath() { return stateFolder() + "/kept-files"; }
-
-// The recorded copies; none where the record stands but cannot be read, so that a sweep
-// then takes nothing.
-std::optional<std::vector<KeptFile>> readKeptRecord() {
-  QFile file;
-  if (!openRegularFile(keptRecordPath(), file)) {
-    if (errno == ENOENT) return std::vector<KeptFile>();
-    return std::nullopt;
-  }
-  std::vector<KeptFile> kept;
-  for (const QByteArray& line : file.readAll().split('\n')) {
-    const qsizetype a = line.indexOf(' '), b = a < 0 ? -1 : line.indexOf(' ', a + 1);
-    if (b < 0) continue;
-    bool okDev = false, okIno = false;
-    KeptFile k{dev_t(line.left(a).toULongLong(&okDev)), ino_t(line.mid(a + 1, b - a - 1).toULongLong(&okIno)), {}};
-    for (qsizetype i = b + 1; i < line.size(); ++i)
-      k.path += line[i] == '\\' && i + 1 < line.size() ? (line[++i] == 'n' ? '\n' : line[i]) : line[i];
-    if (okDev && okIno && k.path.startsWith('/')) kept.push_back(k);
-  }
-  return kept;
-}
-
-// Whether the folder at `path` is the folder `here` (its status), however either path is
-// spelt.
-bool isFolder(const QByteArray& path, const struct stat& here) {
-  struct stat there;
-  return ::stat(path.constData(), &there) == 0 && there.st_dev == here.st_dev && there.st_ino == here.st_ino;
-}
-
-QByteArray recordLine(const KeptFile& k) {
-  QByteArray escaped = k.path;
-  escaped.replace('\\', "\\\\").replace('\n', "\\n");
-  return QByteArray::number(quint64(k.dev)) + ' ' + QByteArray::number(quint64(k.ino)) + ' ' + escaped + '\n';
-}
-
-// Puts `lines` in the record's place as a save does (written beside it, synced, renamed
-// over it, the folder synced), by steps of its own: a failure of the save routine there
-// would come back to the record. The record's lock lets one writer at a time use the one
-// name beside it.
-bool writeRecord(const QByteArray& record, const QByteArray& lines) {
-  const QByteArray next = record + ".new";
-  const int fd = openRegularAt(AT_FDCWD, next.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  const bool written = writeAllAt(fd, lines.constData(), size_t(lines.size()), 0) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !written || ::rename(next.constData(), record.constData()) != 0) {
-    (void)::unlink(next.constData());
-    return false;
-  }
-  const int folder = ::open(splitPath(record).first.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    syncFolder(folder);
-    ::close(folder);
-  }
-  return true;
-}
-
-// Adds the copy `st` at `path` to the record, under the record's lock, so that failed saves
-// in several processes each keep their line; lines of files surely gone go, those of files
-// that cannot be looked at now (a lost share) stay. A record that cannot be read, or whose
-// lock another process keeps, is left as it is, so that no line of it is lost; one that
-// cannot be written leaves the save as it stands.
-void recordKept(const struct stat& st, const QByteArray& path) {
-  const QByteArray record = keptRecordPath();
-  if (!QDir().mkpath(QFile::decodeName(splitPath(record).first))) return;
-  const WriteLock lock(QFile::decodeName(record));
-  if (!lock.acquired()) return;
-  const std::optional<std::vector<KeptFile>> recorded = readKeptRecord();
-  if (!recorded) return;
-  QByteArray lines;
-  for (const KeptFile& k : *recorded) {
-    struct stat now;
-    if (k.path == path || (::lstat(k.path.constData(), &now) != 0 && errno == ENOENT)) continue;
-    lines += recordLine(k);
-  }
-  lines += recordLine({st.st_dev, st.st_ino, path});
-  (void)writeRecord(record, lines);
-}
-
-// Whether the record keeps the file `name` in the folder open at `folder` from the sweep:
-// it lists that name in that folder, or it cannot be read.
-bool recordKeeps(int folder, const char* name) {
-  struct stat here;
-  const std::optional<std::vector<KeptFile>> kept = readKeptRecord();
-  if (!kept || ::fstat(folder, &here) != 0) return true;
-  return std::any_of(kept->begin(), kept->end(), [&](const KeptFile& k) {
-    const auto [in, hidden] = splitPath(k.path);
-    return hidden == name && isFolder(in, here);
-  });
 }
 
 // Removes what saves of the file `target` left in the folder when they were ended before
@@ -346,6 +176,59 @@ void removeLeftovers(int folder, const QByteArray& target, const QByteArray& suf
 
 }  // namespace
 
+// Shared with the record of kept copies (kept_copies.cpp).
+namespace save_detail {
+
+bool writeAllAt(int fd, const char* data, size_t size, off_t at) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, data, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= size_t(n);
+    at += n;
+  }
+  return true;
+}
+
+bool isBesideName(const char* name, const QByteArray& target, const QByteArray& suffix) {
+  const size_t prefix = sizeof kBesidePrefix - 1;
+  if (std::strlen(name) != prefix + 2 * kBesideLetters + 1 + size_t(suffix.size()) ||
+      std::strncmp(name, kBesidePrefix, prefix) != 0 || name[prefix + kBesideLetters] != '-' ||
+      suffix != name + prefix + 2 * kBesideLetters + 1)
+    return false;
+  const QByteArrayView random(name + prefix, kBesideLetters);
+  return tieLetters(random, target) == QByteArrayView(name + prefix + kBesideLetters + 1, kBesideLetters);
+}
+
+// The rename reaches the disk too where the file system syncs folders; one that does not
+// leaves the save as it stands.
+void syncFolder(int folder) { (void)::fsync(folder); }
+
+std::pair<QByteArray, QByteArray> splitPath(const QByteArray& at) {
+  const qsizetype slash = at.lastIndexOf('/');
+  return {slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : at.left(slash), at.mid(slash + 1)};
+}
+
+QByteArray absolute(const QByteArray& path) {
+  if (path.startsWith('/')) return path;
+  char here[PATH_MAX];
+  return ::getcwd(here, sizeof here) ? QByteArray(here) + '/' + path : path;
+}
+
+// The extension a file written beside `name` ends in: the writer may go by it. One of
+// plain letters and digits only, so that the name stays ASCII.
+QByteArray suffixOf(const QByteArray& name) {
+  const qsizetype dot = name.lastIndexOf('.');
+  const QByteArray suffix = dot > 0 ? name.mid(dot) : QByteArray();
+  const auto plain = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  return std::all_of(suffix.begin() + (suffix.isEmpty() ? 0 : 1), suffix.end(), plain) ? suffix : QByteArray();
+}
+
+}  // namespace save_detail
+
 std::optional<QByteArray> saveTarget(const QByteArray& path) {
   QByteArray at = path;
   // As many links as the kernel follows in one path.
@@ -369,11 +252,16 @@ std::optional<QByteArray> saveTarget(const QByteArray& path) {
 //   while it has none (O_TMPFILE); path_ where the writer writes; kept_ empty.
 // - named for the rename (replace): temp_ set. On a share that renames or removes no
 //   open file, fd_ is closed (-1) for the next try, the mark going with it.
-// - in place: temp_ and path_ empty; kept_ empty.
-// - kept (the rename failed, the old file not seen to stand): kept_ the path the user
-//   finds it at; temp_ empty once it has its visible name, else the hidden name kept_
-//   ends in, recorded in the user's state folder where the record could be written;
-//   path_ empty.
+// - renamed into place (replace() true): the written file is the target; temp_, path_ and
+//   kept_ empty; fd_ still open on it (unless closed for the share) until the destructor.
+// - failed with the old file standing (a step before the rename failed, or the rename did
+//   and the old file was seen to stand): the old file as it was; temp_ the written file's
+//   hidden name, if it got one, which the destructor removes; kept_ empty.
+// - kept (the rename failed, the old file not seen to stand): kept_ the path of a file
+//   seen to hold the content: its visible name, temp_ then empty; else its hidden name,
+//   still in temp_, recorded in the user's state folder where the record could be written.
+//   Where the written file lost its name, fd_ and temp_ are those of its copy. kept_ empty
+//   where no file holds the content. path_ empty.
 // The destructor removes the file named temp_ unless it is kept, then closes fd_.
 FileBeside::FileBeside(const QString& target, SaveBits bits) : bits_(bits) {
   const std::optional<QByteArray> to = saveTarget(QFile::encodeName(target));
@@ -628,47 +516,6 @@ bool FileBeside::copyWritten() {
   }
   ::close(from);
   return copied;
-}
-
-QByteArray keptCopyOf(const QByteArray& path) {
-  const std::optional<QByteArray> to = saveTarget(path);
-  if (!to || to->isEmpty() || to->endsWith('/')) return {};
-  const auto [folder, name] = splitPath(absolute(*to));
-  const QByteArray suffix = suffixOf(name);
-  std::vector<std::pair<QByteArray, int>> found;  // each with its number: 1, 2... (0: hidden)
-  // Those kept under their hidden name, found through the record: the folder by its
-  // identity, however its path was written.
-  struct stat here;
-  if (::stat(folder.constData(), &here) == 0)
-    for (const KeptFile& k : readKeptRecord().value_or(std::vector<KeptFile>())) {
-      const auto [in, hidden] = splitPath(k.path);
-      if (isBesideName(hidden.constData(), name, suffix) && isFolder(in, here)) found.push_back({folder + '/' + hidden, 0});
-    }
-  // The names a save gives its kept copies, as many as it tries.
-  for (int n = 1; n <= kMostKeptNames; ++n) found.push_back({folder + '/' + keptName(name, n), n});
-  // The newest by its time; of two kept within the clock's one tick, the later numbered.
-  QByteArray newest;
-  std::tuple<time_t, long, int> when{};
-  for (const auto& [f, number] : found) {
-    struct stat st;
-    if (::lstat(f.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    const std::tuple<time_t, long, int> its{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, number};
-    if (newest.isEmpty() || its > when) {
-      newest = f;
-      when = its;
-    }
-  }
-  return newest;
-}
-
-bool openOrKeptCopy(const QByteArray& path, QFile& file) {
-  if (openRegularFile(path, file) || errno != ENOENT) return file.isOpen();
-  const QByteArray kept = keptCopyOf(path);
-  if (kept.isEmpty()) {
-    errno = ENOENT;
-    return false;
-  }
-  return openRegularFile(kept, file);
 }
 
 QString saveFailedText(const QString& path, const QByteArray& kept) {
