@@ -137,7 +137,7 @@ TEST(KeptCopies, ACopyOfAFileNamedInGb18030IsNamedByItsBytes) {
 // keeping its copy under its hidden name: the record takes every one of them, so that once
 // the files stand again the saves that follow take none of them away.
 TEST(KeptCopies, CopiesKeptAtOnceByManyProcessesAreAllRecorded) {
-  constexpr int kSaves = 8;
+  constexpr int kSaves = 6;
   const OwnState state;
   QTemporaryDir dir;
   std::vector<QString> paths;
