@@ -126,7 +126,7 @@ void f_open_file(const platform::DataWindow& dw, qsizetype row, const QString& f
 void f_clear_grid(platform::DataWindow& dw) { dw.Reset(); }
 
 LinesWritten writeColumnLines(const platform::DataWindow& dw, const QString& column,
-                              const QString& path, QString* kept) {
+                              const QString& path, QByteArray* kept) {
   platform::SaveFile file(path, platform::SaveBits::Kept, platform::InPlace::WhereFolderTakesNoFile);
   if (!file.isOpen()) return LinesWritten::CannotOpen;
   const qsizetype rows = dw.RowCount();

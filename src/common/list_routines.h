@@ -78,6 +78,6 @@ enum class LinesWritten { Ok, CannotOpen, WriteError };
 // UTF-8. The file is replaced whole or not at all. `kept`, where given, names the file a
 // failed save kept the lines in (SaveFile::keptPath).
 LinesWritten writeColumnLines(const platform::DataWindow& dw, const QString& column,
-                              const QString& path, QString* kept = nullptr);
+                              const QString& path, QByteArray* kept = nullptr);
 
 }  // namespace common

@@ -22,8 +22,8 @@
 #include "platform/datawindow.h"
 #include "platform/esc_monitor.h"
 #include "platform/file_ops.h"
-#include "platform/paths.h"
 #include "platform/resize.h"
+#include "platform/save_target.h"
 #include "platform/services.h"
 #include "platform/text.h"
 #include "platform/workbook.h"
@@ -105,7 +105,7 @@ void w_frn::cb_2_clicked() {
       QStringLiteral("打开文件"), QStringLiteral("TXT"),
       QStringLiteral("文本文件 (*.TXT),*.TXT,Excel文件 (*.xls),*.xls"));
   if (choice.rc != 1) return;
-  QString kept;
+  QByteArray kept;
   switch (common::writeColumnLines(*dw_1, QStringLiteral("filey"), choice.path, &kept)) {
     case common::LinesWritten::Ok: break;
     case common::LinesWritten::CannotOpen:

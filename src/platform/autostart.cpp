@@ -48,7 +48,7 @@ QString desktopExecQuote(const QString& program) {
   return value;
 }
 
-bool setAutostart(const QString& name, const QString& program, QString* kept) {
+bool setAutostart(const QString& name, const QString& program, QByteArray* kept) {
   if (kept) kept->clear();
   const QString path = autostartEntryPath(name);
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;

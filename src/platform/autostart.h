@@ -8,7 +8,7 @@ namespace platform {
 // $XDG_CONFIG_HOME/autostart (or ~/.config/autostart) + "/" + name + ".desktop".
 QString autostartEntryPath(const QString& name);
 // Writes the entry that starts `program` (no arguments). False when it cannot be written.
-bool setAutostart(const QString& name, const QString& program, QString* kept = nullptr);
+bool setAutostart(const QString& name, const QString& program, QByteArray* kept = nullptr);
 // Removes the entry; an absent entry is no failure.
 bool removeAutostart(const QString& name);
 // A path as the Exec key of a desktop entry holds it: quoted when it holds a reserved

@@ -278,7 +278,8 @@ QString withExtension(const QString& path, const SaveType& type) {
 // Writes the rows to a file the user chose in the save dialog, and says so when that
 // fails: the user waits for no answer from a caller. 1 written, -1 failed.
 int saveChosen(const GridData& grid, const QString& path, SaveAsType type, bool headings) {
-  QString refusal, kept;
+  QString refusal;
+  QByteArray kept;
   if (grid.writeFile(path, type, headings, &refusal, &kept)) return 1;
   if (!refusal.isEmpty())
     Services::dialogs().MessageBox(QStringLiteral("保存失败"), QStringLiteral("出错信息:") + refusal);

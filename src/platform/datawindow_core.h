@@ -226,7 +226,7 @@ class GridData {
   // gets "文本含有不能保存的字符". `kept` names the file a failed save kept the rows in
   // (SaveFile::keptPath).
   bool writeFile(const QString& file, SaveAsType type, bool headings,
-                 QString* refusal = nullptr, QString* kept = nullptr) const;
+                 QString* refusal = nullptr, QByteArray* kept = nullptr) const;
 
  private:
   // Tells the listener of a change to the whole order of rows for as long as it lives.
@@ -255,7 +255,7 @@ class GridData {
   qsizetype importFields(std::vector<std::vector<std::optional<QString>>>&& rows, bool replace,
                          bool strictNumbers);
   QString exportCsv(bool headings) const;
-  bool writeXlsx(const QString& file, bool headings, QString* refusal, QString* kept) const;
+  bool writeXlsx(const QString& file, bool headings, QString* refusal, QByteArray* kept) const;
 
   std::vector<ColumnDef> defs_;
   std::vector<grid_detail::Column> cols_;

@@ -110,7 +110,7 @@ QString GridData::exportCsv(bool headings) const {
 }
 
 bool GridData::writeFile(const QString& file, SaveAsType type, bool headings,
-                         QString* refusal, QString* kept) const {
+                         QString* refusal, QByteArray* kept) const {
   switch (type) {
     case SaveAsType::Text: return writeTextFile(file, exportText(headings), kept);
     case SaveAsType::CSV: return writeTextFile(file, exportCsv(headings), kept);
@@ -120,7 +120,7 @@ bool GridData::writeFile(const QString& file, SaveAsType type, bool headings,
   return false;
 }
 
-bool GridData::writeXlsx(const QString& file, bool headings, QString* refusal, QString* kept) const {
+bool GridData::writeXlsx(const QString& file, bool headings, QString* refusal, QByteArray* kept) const {
   rows_.settle();
   const int ncol = columnCount();
   const auto& rows = rows_.view();

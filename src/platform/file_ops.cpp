@@ -41,36 +41,6 @@ bool writeAll(int fd, const char* data, size_t n) {
   return true;
 }
 
-bool copyData(int in, int out, off_t size) {
-  off_t left = size;
-  bool kernel = true;
-  while (kernel && left > 0) {
-    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
-    if (n > 0) {
-      left -= n;
-    } else if (n == 0) {
-      break;  // the file got shorter; copy what is there by hand
-    } else if (errno == EINTR) {
-      continue;
-    } else if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
-      kernel = false;
-    } else {
-      return false;
-    }
-  }
-  // Whatever the kernel copy did not do (and anything beyond the size seen at the start).
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t r = ::read(in, buf, sizeof buf);
-    if (r == 0) return true;
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (!writeAll(out, buf, size_t(r))) return false;
-  }
-}
-
 // Closes a descriptor when it goes out of scope.
 class Fd {
  public:
@@ -182,6 +152,36 @@ Lookup findEntry(const QByteArray& folder, const QString& part, QByteArray* foun
 }
 
 }  // namespace
+
+bool copyData(int in, int out, off_t size) {
+  off_t left = size;
+  bool kernel = true;
+  while (kernel && left > 0) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
+    if (n > 0) {
+      left -= n;
+    } else if (n == 0) {
+      break;  // the file got shorter; copy what is there by hand
+    } else if (errno == EINTR) {
+      continue;
+    } else if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+      kernel = false;
+    } else {
+      return false;
+    }
+  }
+  // Whatever the kernel copy did not do (and anything beyond the size seen at the start).
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t r = ::read(in, buf, sizeof buf);
+    if (r == 0) return true;
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (!writeAll(out, buf, size_t(r))) return false;
+  }
+}
 
 std::optional<FileId> fileIdOf(const QByteArray& path) {
   struct stat st;
@@ -330,6 +330,13 @@ QString fileNameText(QByteArrayView raw) {
   bool notUtf8 = false;
   QString text = decodeAs(TextEncoding::Utf8, raw, &notUtf8);
   return notUtf8 ? decodeAs(TextEncoding::Gb18030, raw) : text;
+}
+
+QString pathText(QByteArrayView path) {
+  if (isAscii(path)) return QString::fromLatin1(path);
+  QStringList parts;
+  for (const QByteArray& part : path.toByteArray().split('/')) parts << fileNameText(part);
+  return parts.join(u'/');
 }
 
 std::optional<QByteArray> diskPath(const QString& shown) {

@@ -49,6 +49,11 @@ bool renameNoReplaceAt(int fromDir, const QByteArray& from, int toDir, const QBy
 bool copyFile(const QByteArray& src, const QByteArray& dst, bool replace,
               std::optional<FileId>* written = nullptr);
 
+// Copies what the regular file open at `in` holds from its offset on to `out` at its
+// offset; `size`, the size seen before, is copied by the kernel where it can, and whatever
+// follows by hand. False where a read or a write fails.
+bool copyData(int in, int out, off_t size);
+
 // Gives the file without a name open at `fd` (one made with O_TMPFILE) the name `name` in
 // the folder open at `dir` (AT_FDCWD: `name` is a path). Never replaces: false with errno
 // EEXIST when something stands there.
@@ -89,6 +94,9 @@ void ignoreFileSizeSignal();
 // The text a file name shows: UTF-8 when its bytes are valid UTF-8, else GB18030 (names
 // unpacked from Windows archives).
 QString fileNameText(QByteArrayView raw);
+// The text a path shows: each of its parts as fileNameText shows a name, so that diskPath
+// finds the file again.
+QString pathText(QByteArrayView path);
 
 // The bytes of the file that the shown path `shown` names. Plain ASCII text is its own
 // spelling. Any other part of the path is looked up in its folder: the entry spelt in

@@ -58,8 +58,4 @@ QByteArray stateFolder() {
   return state + "/tavo";
 }
 
-QString withKeptLine(const QString& text, const QString& kept) {
-  return kept.isEmpty() ? text : text + QStringLiteral("\n新内容已保存在：") + kept;
-}
-
 }  // namespace platform

@@ -29,9 +29,4 @@ QString getpath9();
 // relative XDG_STATE_HOME counts for nothing, as the XDG rules say.
 QByteArray stateFolder();
 
-// A failed save's box text: `text`, and where the save kept the new content beside its
-// target (`kept`, the save's keptPath()), a second line naming that file, so that the user
-// finds it. `text` alone where nothing was kept.
-QString withKeptLine(const QString& text, const QString& kept);
-
 }  // namespace platform

@@ -177,7 +177,7 @@ int ProfileInt(const QString& file, const QString& section, const QString& key, 
 }
 
 bool SetProfileString(const QString& file, const QString& section, const QString& key,
-                      const QString& value, QString* kept) {
+                      const QString& value, QByteArray* kept) {
   if (kept) kept->clear();
   if (!writableOnOneLine(section, key, value)) return false;
   const WriteLock lock(file);

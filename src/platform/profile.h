@@ -53,6 +53,6 @@ int ProfileInt(const QString& file, const QString& section, const QString& key, 
 // keeps that lock for longer than kWriteLockLimitMs. Returns false on failure; `kept` then
 // names the file the save kept the new content in, if it did (SaveFile::keptPath).
 bool SetProfileString(const QString& file, const QString& section, const QString& key,
-                      const QString& value, QString* kept = nullptr);
+                      const QString& value, QByteArray* kept = nullptr);
 
 }  // namespace platform

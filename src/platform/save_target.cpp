@@ -9,18 +9,17 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstring>
-#include <tuple>
 #include <utility>
-#include <vector>
 
 #include "platform/file_ops.h"
-#include "platform/paths.h"
+#include "platform/kept_copies.h"
 
 namespace platform {
+
+using namespace save_detail;
 
 namespace {
 
@@ -32,9 +31,6 @@ constexpr char kAccessAcl[] = "system.posix_acl_access";
 constexpr char kBesidePrefix[] = ".saveas-";
 constexpr int kBesideLetters = 8;
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-// How many names a kept copy of one file may be given: "list (新内容).txt" up to
-// "list (新内容 100).txt".
-constexpr int kMostKeptNames = 100;
 // A live save holds a write lock on one byte of its file far past any byte written: a
 // share on which locks are mandatory (SMB) refuses only I/O in the range locked, so the
 // writer, which opens the file again by its path, still writes it. Another save tests
@@ -79,18 +75,6 @@ bool takeBits(int fd, const struct stat& old, const QByteArray& oldPath, SaveBit
   return notTaken && bits == SaveBits::Kept;
 }
 
-bool writeAllAt(int fd, const char* data, size_t size, off_t at) {
-  while (size > 0) {
-    const ssize_t n = ::pwrite(fd, data, size, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= size_t(n);
-    at += n;
-  }
-  return true;
-}
-
 QByteArray fdPath(int fd) { return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd); }
 
 // The eight letters that tie `random` to the target named `target`: FNV-1a of both, in
@@ -111,17 +95,6 @@ QByteArray besideName(const QByteArray& target, const QByteArray& suffix) {
   QByteArray random(kBesideLetters, '\0');
   for (char& c : random) c = kLetters[QRandomGenerator::global()->bounded(36)];
   return kBesidePrefix + random + '-' + tieLetters(random, target) + suffix;
-}
-
-// Whether `name` is what a save of the file `target` names the file it writes.
-bool isBesideName(const char* name, const QByteArray& target, const QByteArray& suffix) {
-  const size_t prefix = sizeof kBesidePrefix - 1;
-  if (std::strlen(name) != prefix + 2 * kBesideLetters + 1 + size_t(suffix.size()) ||
-      std::strncmp(name, kBesidePrefix, prefix) != 0 || name[prefix + kBesideLetters] != '-' ||
-      suffix != name + prefix + 2 * kBesideLetters + 1)
-    return false;
-  const QByteArrayView random(name + prefix, kBesideLetters);
-  return tieLetters(random, target) == QByteArrayView(name + prefix + kBesideLetters + 1, kBesideLetters);
 }
 
 bool lockMark(int fd, short type) {
@@ -149,109 +122,6 @@ bool stillNames(int folder, const char* name, int fd) {
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// A copy a failed save kept under its hidden name (the share's connection lost) looks to
-// the sweep like a killed save's leftover, and the target may stand again by the next run:
-// the program records it in the user's state folder, one line each, and never takes it.
-// A line is "device inode path", the path's backslashes and line breaks escaped.
-struct KeptFile {
-  dev_t dev;
-  ino_t ino;
-  QByteArray path;
-};
-
-QByteArray keptRecordPath() { return stateFolder() + "/kept-files"; }
-
-// The recorded copies; none where the record stands but cannot be read, so that a sweep
-// then takes nothing.
-std::optional<std::vector<KeptFile>> readKeptRecord() {
-  QFile file;
-  if (!openRegularFile(keptRecordPath(), file)) {
-    if (errno == ENOENT) return std::vector<KeptFile>();
-    return std::nullopt;
-  }
-  std::vector<KeptFile> kept;
-  for (const QByteArray& line : file.readAll().split('\n')) {
-    const qsizetype a = line.indexOf(' '), b = a < 0 ? -1 : line.indexOf(' ', a + 1);
-    if (b < 0) continue;
-    bool okDev = false, okIno = false;
-    KeptFile k{dev_t(line.left(a).toULongLong(&okDev)), ino_t(line.mid(a + 1, b - a - 1).toULongLong(&okIno)), {}};
-    for (qsizetype i = b + 1; i < line.size(); ++i)
-      k.path += line[i] == '\\' && i + 1 < line.size() ? (line[++i] == 'n' ? '\n' : line[i]) : line[i];
-    if (okDev && okIno && k.path.startsWith('/')) kept.push_back(k);
-  }
-  return kept;
-}
-
-// Adds the file `st` at `path` to the record, written as any save; lines of files surely
-// gone go, those of files that cannot be looked at now (a lost share) stay. A record that
-// cannot be read is left as it is, so that no line of it is lost; one that cannot be
-// written leaves the save as it stands. Not again from the record's own save.
-void recordKept(const struct stat& st, const QByteArray& path) {
-  static thread_local bool recording = false;
-  const std::optional<std::vector<KeptFile>> recorded = recording ? std::nullopt : readKeptRecord();
-  if (!recorded) return;
-  recording = true;
-  const auto line = [](dev_t dev, ino_t ino, const QByteArray& at) {
-    QByteArray escaped = at;
-    escaped.replace('\\', "\\\\").replace('\n', "\\n");
-    return QByteArray::number(quint64(dev)) + ' ' + QByteArray::number(quint64(ino)) + ' ' + escaped + '\n';
-  };
-  const QByteArray record = keptRecordPath();
-  QByteArray lines;
-  for (const KeptFile& k : *recorded) {
-    struct stat now;
-    if ((::lstat(k.path.constData(), &now) != 0 && errno == ENOENT) || (k.dev == st.st_dev && k.ino == st.st_ino))
-      continue;
-    lines += line(k.dev, k.ino, k.path);
-  }
-  lines += line(st.st_dev, st.st_ino, path);
-  if (QDir().mkpath(QFile::decodeName(record.left(record.lastIndexOf('/'))))) {
-    SaveFile save(QFile::decodeName(record), SaveBits::OwnerOnly);
-    (void)(save.write(lines) && save.commit());
-  }
-  recording = false;
-}
-
-bool isRecorded(const std::vector<KeptFile>& kept, const struct stat& st) {
-  return std::any_of(kept.begin(), kept.end(), [&](const KeptFile& k) { return k.dev == st.st_dev && k.ino == st.st_ino; });
-}
-
-// Removes what saves of the file `target` left in the folder when they were ended before
-// their rename: files of the user's own under such a name that no live save marks and
-// that no failed save kept (the record, read only once a file is about to go: a save on a
-// local disk leaves none). A live save marks its file from before it has a name until the
-// rename. Nothing goes while the target is missing: a save that could not take its place
-// may hold the only copy.
-void removeLeftovers(int folder, const QByteArray& target, const QByteArray& suffix) {
-  std::optional<std::optional<std::vector<KeptFile>>> kept;
-  struct stat st;
-  if (::fstatat(folder, target.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-  // A descriptor of its own, read from the start: the folder's own stays open.
-  const int listing = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-  if (listing < 0) return;
-  DIR* dir = ::fdopendir(listing);
-  if (!dir) {
-    ::close(listing);
-    return;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    if (target == entry->d_name || !isBesideName(entry->d_name, target, suffix)) continue;
-    const int fd = openRegularAt(folder, entry->d_name, O_RDONLY | O_NOFOLLOW);
-    if (fd < 0) continue;
-    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && noLiveMark(fd) &&
-        stillNames(folder, entry->d_name, fd)) {
-      if (!kept) kept = readKeptRecord();
-      if (*kept && !isRecorded(**kept, st)) ::unlinkat(folder, entry->d_name, 0);
-    }
-    ::close(fd);
-  }
-  ::closedir(dir);
-}
-
-// The rename reaches the disk too where the file system syncs folders; one that does not
-// leaves the save as it stands.
-void syncFolder(int folder) { (void)::fsync(folder); }
-
 // Whether a rename in the folder is the disk's own single step, which leaves the old file
 // where it was when it fails, and a look at a name the disk's own answer: a local file
 // system. A network client may replace in two steps and answers a look from its cache.
@@ -275,7 +145,66 @@ bool renamesInOneStep(int folder) {
   }
 }
 
-// The folder part of the path `at` and the name in it.
+// Removes what saves of the file `target` left in the folder when they were ended before
+// their rename: files of the user's own under such a name that no live save marks and
+// that no failed save kept (the record, read only once a file is about to go: a save on a
+// local disk leaves none). A live save marks its file from before it has a name until the
+// rename. Nothing goes while the target is missing: a save that could not take its place
+// may hold the only copy.
+void removeLeftovers(int folder, const QByteArray& target, const QByteArray& suffix) {
+  struct stat st;
+  if (::fstatat(folder, target.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  // A descriptor of its own, read from the start: the folder's own stays open.
+  const int listing = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (!dir) {
+    ::close(listing);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    if (target == entry->d_name || !isBesideName(entry->d_name, target, suffix)) continue;
+    const int fd = openRegularAt(folder, entry->d_name, O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && noLiveMark(fd) &&
+        stillNames(folder, entry->d_name, fd) && !recordKeeps(folder, entry->d_name))
+      ::unlinkat(folder, entry->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
+// Shared with the record of kept copies (kept_copies.cpp).
+namespace save_detail {
+
+bool writeAllAt(int fd, const char* data, size_t size, off_t at) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, data, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= size_t(n);
+    at += n;
+  }
+  return true;
+}
+
+bool isBesideName(const char* name, const QByteArray& target, const QByteArray& suffix) {
+  const size_t prefix = sizeof kBesidePrefix - 1;
+  if (std::strlen(name) != prefix + 2 * kBesideLetters + 1 + size_t(suffix.size()) ||
+      std::strncmp(name, kBesidePrefix, prefix) != 0 || name[prefix + kBesideLetters] != '-' ||
+      suffix != name + prefix + 2 * kBesideLetters + 1)
+    return false;
+  const QByteArrayView random(name + prefix, kBesideLetters);
+  return tieLetters(random, target) == QByteArrayView(name + prefix + kBesideLetters + 1, kBesideLetters);
+}
+
+// The rename reaches the disk too where the file system syncs folders; one that does not
+// leaves the save as it stands.
+void syncFolder(int folder) { (void)::fsync(folder); }
+
 std::pair<QByteArray, QByteArray> splitPath(const QByteArray& at) {
   const qsizetype slash = at.lastIndexOf('/');
   return {slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : at.left(slash), at.mid(slash + 1)};
@@ -298,16 +227,7 @@ QByteArray suffixOf(const QByteArray& name) {
   return std::all_of(suffix.begin() + (suffix.isEmpty() ? 0 : 1), suffix.end(), plain) ? suffix : QByteArray();
 }
 
-// The name the `n`th kept copy of `name` gets: "list (新内容).txt", "list (新内容 2).txt"...
-// No sweep takes it, and it shows wherever the target itself shows.
-QByteArray keptName(const QByteArray& name, int n) {
-  const QByteArray suffix = suffixOf(name);
-  const QByteArray stem = name.chopped(suffix.size());
-  return stem + " (新内容" + (n > 1 ? ' ' + QByteArray::number(n) : QByteArray()) +
-         ')' + suffix;
-}
-
-}  // namespace
+}  // namespace save_detail
 
 std::optional<QByteArray> saveTarget(const QByteArray& path) {
   QByteArray at = path;
@@ -332,11 +252,16 @@ std::optional<QByteArray> saveTarget(const QByteArray& path) {
 //   while it has none (O_TMPFILE); path_ where the writer writes; kept_ empty.
 // - named for the rename (replace): temp_ set. On a share that renames or removes no
 //   open file, fd_ is closed (-1) for the next try, the mark going with it.
-// - in place: temp_ and path_ empty; kept_ empty.
-// - kept (the rename failed, the old file not seen to stand): kept_ the path the user
-//   finds it at; temp_ empty once it has its visible name, else the hidden name kept_
-//   ends in, recorded in the user's state folder where the record could be written;
-//   path_ empty.
+// - renamed into place (replace() true): the written file is the target; temp_, path_ and
+//   kept_ empty; fd_ still open on it (unless closed for the share) until the destructor.
+// - failed with the old file standing (a step before the rename failed, or the rename did
+//   and the old file was seen to stand): the old file as it was; temp_ the written file's
+//   hidden name, if it got one, which the destructor removes; kept_ empty.
+// - kept (the rename failed, the old file not seen to stand): kept_ the path of a file
+//   seen to hold the content: its visible name, temp_ then empty; else its hidden name,
+//   still in temp_, recorded in the user's state folder where the record could be written.
+//   Where the written file lost its name, fd_ and temp_ are those of its copy. kept_ empty
+//   where no file holds the content. path_ empty.
 // The destructor removes the file named temp_ unless it is kept, then closes fd_.
 FileBeside::FileBeside(const QString& target, SaveBits bits) : bits_(bits) {
   const std::optional<QByteArray> to = saveTarget(QFile::encodeName(target));
@@ -420,6 +345,11 @@ FileBeside::~FileBeside() {
 }
 
 void FileBeside::closeWritten() {
+  struct stat st;
+  if (::fstat(fd_, &st) == 0) {
+    closedDev_ = st.st_dev;
+    closedIno_ = st.st_ino;
+  }
   ::close(fd_);
   fd_ = -1;
 }
@@ -447,15 +377,7 @@ bool FileBeside::replace() {
   } else if (errno != ENOENT) {
     return false;
   }
-  // A file without a name gets one beside the target first: a link cannot replace.
-  for (int attempt = 0; temp_.isEmpty() && attempt < 100; ++attempt) {
-    const QByteArray temp = besideName(name_, suffix_);
-    if (linkUnnamed(fd_, folder_, temp))
-      temp_ = temp;
-    else if (errno != EEXIST)
-      return false;
-  }
-  if (temp_.isEmpty()) return false;
+  if (!nameUnnamed()) return false;
   // A share whose client replaces in two steps (GVfs over SMB deletes the target, then
   // renames) may fail between them with the old file gone. The written file goes only
   // where the old one is seen to stand; where it is surely gone the rename is tried once
@@ -472,6 +394,19 @@ bool FileBeside::replace() {
   path_.clear();
   syncFolder(folder_);
   return true;
+}
+
+// A file without a name gets one beside the target before its rename: a link cannot
+// replace.
+bool FileBeside::nameUnnamed() {
+  for (int attempt = 0; temp_.isEmpty() && attempt < 100; ++attempt) {
+    const QByteArray temp = besideName(name_, suffix_);
+    if (linkUnnamed(fd_, folder_, temp))
+      temp_ = temp;
+    else if (errno != EEXIST)
+      return false;
+  }
+  return !temp_.isEmpty();
 }
 
 // One rename, which replaces whatever stands there: at every moment the target is the old
@@ -502,34 +437,36 @@ FileBeside::Old FileBeside::oldAfterFailedRename(bool replaced, const struct sta
 }
 
 // The written file stays where the user finds it: under a name of its own beside the
-// target, which no sweep takes and which never replaces a file. A share that renames
-// without that promise (GVfs: no RENAME_NOREPLACE, no hard links) gets a plain rename to a
-// name no look finds taken. Where even that fails (the connection lost), the file stays
-// under its hidden name, which is then what the user is told, and which the record of
-// kept files keeps from the sweep of later saves.
+// target, which no sweep takes and which never replaces a file. Where even that rename
+// fails (the connection lost), the file stays under its hidden name, which the record of
+// kept files keeps from the sweep of later saves. Where the written file lost its name
+// meanwhile (another client's sweep, which cannot see this save's mark, or a user), its
+// content is still at hand through its descriptor and goes to a file of its own, kept the
+// same way. Only a name seen to hold the content is kept_: where there is none (the file
+// closed for a share that renames no open file, then its name lost), nothing is.
 void FileBeside::keep() {
-  const QByteArray folder = absolute(splitPath(at_).first);
-  kept_ = QFile::decodeName(folder + '/' + temp_);
   path_.clear();
-  if (takeKeptName(folder)) return;
+  const QByteArray folder = absolute(splitPath(at_).first);
+  if (!keepWritten(folder) && copyWritten()) (void)keepWritten(folder);
+}
+
+// False where the written file has no name left.
+bool FileBeside::keepWritten(const QByteArray& folder) {
+  if (takeKeptName(folder)) return true;
   struct stat st;
-  if ((fd_ >= 0 && ::fstat(fd_, &st) == 0) || ::fstatat(folder_, temp_.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-    recordKept(st, folder + '/' + temp_);
+  if (!writtenNamed() || ::fstatat(folder_, temp_.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  kept_ = folder + '/' + temp_;
+  recordKept(st, kept_);
+  return true;
 }
 
 bool FileBeside::takeKeptName(const QByteArray& folder) {
   for (int n = 1; n <= kMostKeptNames; ++n) {
     const QByteArray name = keptName(name_, n);
-    bool moved = againClosedIfBusy([&] { return renameNoReplaceAt(folder_, temp_, folder_, name); });
-    if (!moved && errno != EEXIST) {
-      struct stat taken;
-      if (::fstatat(folder_, name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
-      if (errno != ENOENT) return false;
-      moved = againClosedIfBusy([&] { return ::renameat(folder_, temp_.constData(), folder_, name.constData()) == 0; });
-      if (!moved) return false;
-    }
-    if (moved) {
-      kept_ = QFile::decodeName(folder + '/' + name);
+    const Moved moved = moveWrittenTo(name);
+    if (moved == Moved::No) return false;
+    if (moved == Moved::Yes) {
+      kept_ = folder + '/' + name;
       temp_.clear();
       return true;
     }
@@ -537,53 +474,56 @@ bool FileBeside::takeKeptName(const QByteArray& folder) {
   return false;
 }
 
-QString keptCopyOf(const QString& path) {
-  const std::optional<QByteArray> to = saveTarget(QFile::encodeName(path));
-  if (!to || to->isEmpty() || to->endsWith('/')) return {};
-  const auto [folder, name] = splitPath(absolute(*to));
-  const QByteArray suffix = suffixOf(name);
-  std::vector<std::pair<QByteArray, int>> found;  // each with its number: 1, 2... (0: hidden)
-  // Those kept under their hidden name, found through the record: the folder by its
-  // identity, however its path was written.
-  struct stat here, there;
-  if (::stat(folder.constData(), &here) == 0)
-    for (const KeptFile& k : readKeptRecord().value_or(std::vector<KeptFile>())) {
-      const auto [in, hidden] = splitPath(k.path);
-      if (::stat(in.constData(), &there) == 0 && there.st_dev == here.st_dev && there.st_ino == here.st_ino &&
-          isBesideName(hidden.constData(), name, suffix))
-        found.push_back({folder + '/' + hidden, 0});
-    }
-  // The names a save gives its kept copies, as many as it tries.
-  for (int n = 1; n <= kMostKeptNames; ++n) found.push_back({folder + '/' + keptName(name, n), n});
-  // The newest by its time; of two kept within the clock's one tick, the later numbered.
-  QByteArray newest;
-  std::tuple<time_t, long, int> when{};
-  for (const auto& [f, number] : found) {
-    struct stat st;
-    if (::lstat(f.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    const std::tuple<time_t, long, int> its{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, number};
-    if (newest.isEmpty() || its > when) {
-      newest = f;
-      when = its;
-    }
-  }
-  return QFile::decodeName(newest);
+// One try to give the written file `name`, never over a file. A share that renames without
+// that promise (GVfs: no RENAME_NOREPLACE, no hard links) gets a plain rename to a name no
+// look finds taken.
+FileBeside::Moved FileBeside::moveWrittenTo(const QByteArray& name) {
+  if (againClosedIfBusy([&] { return renameNoReplaceAt(folder_, temp_, folder_, name); })) return Moved::Yes;
+  if (errno == EEXIST) return Moved::Taken;
+  struct stat taken;
+  if (::fstatat(folder_, name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) return Moved::Taken;
+  if (errno != ENOENT) return Moved::No;
+  const bool moved =
+      againClosedIfBusy([&] { return ::renameat(folder_, temp_.constData(), folder_, name.constData()) == 0; });
+  return moved ? Moved::Yes : Moved::No;
 }
 
-bool openOrKeptCopy(const QByteArray& path, QFile& file) {
-  if (openRegularFile(path, file) || errno != ENOENT) return file.isOpen();
-  const QString kept = keptCopyOf(QFile::decodeName(path));
-  if (kept.isEmpty()) {
-    errno = ENOENT;
-    return false;
-  }
-  return openRegularFile(QFile::encodeName(kept), file);
+// Whether the hidden name still holds the written file: the one open at fd_, else the one
+// it was when it was closed.
+bool FileBeside::writtenNamed() const {
+  if (temp_.isEmpty()) return false;
+  if (fd_ >= 0) return stillNames(folder_, temp_.constData(), fd_);
+  struct stat now;
+  return ::fstatat(folder_, temp_.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == closedDev_ &&
+         now.st_ino == closedIno_;
 }
 
-QString saveFailedText(const QString& path, const QString& kept) {
-  QString text = QStringLiteral("保存失败：") + path;
-  if (!kept.isEmpty()) text += QStringLiteral("\n新内容已保存在：") + kept;
-  return text;
+// The content of the written file, read through its descriptor, goes to a new file made as
+// the written one was (marked, named beside the target), with its bits and synced; that
+// file is then the written one. False where the written file is closed or any step fails.
+bool FileBeside::copyWritten() {
+  if (fd_ < 0) return false;
+  const int from = fd_;
+  fd_ = -1;
+  temp_.clear();
+  struct stat st;
+  bool copied = ::fstat(from, &st) == 0 && ::lseek(from, 0, SEEK_SET) == 0 &&
+                (makeUnnamed(0600) || makeNamed(0600)) && copyData(from, fd_, st.st_size);
+  if (copied) {
+    takeGroup(fd_, st.st_gid);
+    (void)::fchmod(fd_, st.st_mode & 07777);
+    copied = ::fsync(fd_) == 0 && nameUnnamed();
+  }
+  ::close(from);
+  return copied;
+}
+
+QString withKeptLine(const QString& text, const QByteArray& kept) {
+  return kept.isEmpty() ? text : text + QStringLiteral("\n新内容已保存在：") + pathText(kept);
+}
+
+QString saveFailedText(const QString& path, const QByteArray& kept) {
+  return withKeptLine(QStringLiteral("保存失败：") + path, kept);
 }
 
 SaveFile::SaveFile(const QString& path, SaveBits bits, InPlace inPlace) : beside_(path, bits) {

@@ -55,7 +55,10 @@ enum class SaveBits {
 // two steps and lost its connection between them), the written file stays, the only copy
 // of the content, under a visible name of its own beside the target ("list (新内容).txt")
 // that the program never removes; where even that rename fails, it stays under its hidden
-// name, which a record in the user's state folder keeps from every later sweep. A share
+// name, which a record in the user's state folder keeps from every later sweep. A written
+// file that lost its name meanwhile (another client's sweep, a user) is copied through its
+// descriptor to a file kept the same way; where it was closed by then, nothing is kept, and
+// keptPath() names no file. A share
 // that renames or removes no open file (EBUSY) gets the rename or the removal again once
 // the written file is closed.
 class FileBeside {
@@ -77,13 +80,14 @@ class FileBeside {
   // written one kept beside its place (keptPath()), when the rename failed and the old
   // file could not be seen to stand.
   bool replace();
-  // Where the content of a failed save stays for the user to find; empty unless this save
-  // kept it.
-  const QString& keptPath() const { return kept_; }
+  // Where the content of a failed save stays for the user to find, as the bytes the path
+  // has on the disk; empty unless this save kept it.
+  const QByteArray& keptPath() const { return kept_; }
 
  private:
   bool makeUnnamed(mode_t mode);
   bool makeNamed(mode_t mode);
+  bool nameUnnamed();
   enum class Old { Stands, Gone, Unknown };
   Old oldAfterFailedRename(bool replaced, const struct stat& old) const;
   bool renameIntoPlace();
@@ -91,10 +95,17 @@ class FileBeside {
   template <class Step>
   bool againClosedIfBusy(Step step);
   void keep();
+  bool keepWritten(const QByteArray& folder);
   bool takeKeptName(const QByteArray& folder);
+  enum class Moved { Yes, Taken, No };
+  Moved moveWrittenTo(const QByteArray& name);
+  bool writtenNamed() const;
+  bool copyWritten();
 
   int folder_ = -1;   // the folder of the file replaced
   int fd_ = -1;       // the file written, marked while this lives (see save_target.cpp)
+  dev_t closedDev_ = 0;  // the written file's identity once fd_ is closed
+  ino_t closedIno_ = 0;
   QByteArray at_;     // the replaced file's path, links followed
   QByteArray name_;   // the replaced file's name in the folder
   QByteArray suffix_; // the extension the written file's name ends in
@@ -102,7 +113,7 @@ class FileBeside {
   QString path_;
   SaveBits bits_;
   bool folderTakesNoFile_ = false;
-  QString kept_;      // where the written file stays when it could not take the place
+  QByteArray kept_;   // where the written file stays when it could not take the place
 };
 
 // Whether a save may rewrite the file itself where its folder takes no new file.
@@ -137,7 +148,7 @@ class SaveFile {
   bool write(const QByteArray& bytes);
   bool commit();
   // As FileBeside::keptPath().
-  const QString& keptPath() const { return beside_.keptPath(); }
+  const QByteArray& keptPath() const { return beside_.keptPath(); }
 
  private:
   bool commitInPlace();
@@ -150,17 +161,24 @@ class SaveFile {
   bool failed_ = false;
 };
 
-// The newest copy that a failed save kept of the file a save to `path` replaces; empty
-// where there is none. Writers that change a few keys of a file start from it while the
-// file itself is missing, so that the keys it holds are not lost.
-QString keptCopyOf(const QString& path);
+// The newest copy that a failed save kept of the file a save to `path` replaces, as the
+// bytes its path has on the disk; empty where there is none. Writers that change a few keys
+// of a file start from it while the file itself is missing, so that the keys it holds are
+// not lost.
+QByteArray keptCopyOf(const QByteArray& path);
 
 // Opens the regular file at `path` to read as openRegularFile does, or where nothing stands
 // there the newest copy a failed save of it kept.
 bool openOrKeptCopy(const QByteArray& path, QFile& file);
 
 // What a failed save of `path` tells the user: "保存失败：" + path, and where the save kept
-// the new content (`kept`, its keptPath()), a second line naming that file.
-QString saveFailedText(const QString& path, const QString& kept);
+// the new content (`kept`, its keptPath()), a second line naming that file, its path shown
+// as file names are (fileNameText).
+QString saveFailedText(const QString& path, const QByteArray& kept);
+
+// A failed save's box text of its own: `text`, and where the save kept the new content
+// (`kept`, its keptPath()), the same second line as saveFailedText's; `text` alone where
+// nothing was kept.
+QString withKeptLine(const QString& text, const QByteArray& kept);
 
 }  // namespace platform

@@ -354,7 +354,7 @@ bool readTextLines(const QString& path, QStringList* lines) {
   return true;
 }
 
-bool writeTextFile(const QString& path, const QString& text, QString* kept) {
+bool writeTextFile(const QString& path, const QString& text, QByteArray* kept) {
   SaveFile f(path);
   const bool saved = f.write(text.toUtf8()) && f.commit();
   if (kept) *kept = f.keptPath();

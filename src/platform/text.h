@@ -86,6 +86,6 @@ QStringList splitLines(const QString& text);
 bool readTextFile(const QString& path, QString* text);
 bool readTextLines(const QString& path, QStringList* lines);
 // `kept`, where given, names the file a failed save kept the text in (SaveFile::keptPath).
-bool writeTextFile(const QString& path, const QString& text, QString* kept = nullptr);
+bool writeTextFile(const QString& path, const QString& text, QByteArray* kept = nullptr);
 
 }  // namespace platform

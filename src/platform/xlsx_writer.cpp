@@ -264,7 +264,7 @@ bool copyPart(QuaZipFile& src, QuaZipFile& dst, const PartRewrite* rewrite) {
 // Saves to `target` the finished package at `package`, each part named in `parts`
 // rewritten as it says there. Every other part is copied as it is.
 bool rewriteParts(const QString& package, const QString& target,
-                  const std::map<QString, PartRewrite>& parts, QString* kept) {
+                  const std::map<QString, PartRewrite>& parts, QByteArray* kept) {
   QuaZip in(package);
   if (!in.open(QuaZip::mdUnzip)) return false;
   SaveFile file(target);
@@ -351,7 +351,7 @@ struct XlsxWriter::Impl {
   CNumbers numbers;  // what each call into the library prints numbers with
   // The workbook is written beside the file it replaces and put in its place once whole.
   std::unique_ptr<FileBeside> beside;
-  QString kept;  // where a failed close() kept the workbook
+  QByteArray kept;  // where a failed close() kept the workbook
   QString target;  // the file the workbook is saved to
   QString path;    // where the library writes it
   lxw_workbook* wb = nullptr;
@@ -451,7 +451,7 @@ bool XlsxWriter::ok() const { return d_->wb && !d_->failed; }
 
 bool XlsxWriter::refusedText() const { return d_->refusedText; }
 
-const QString& XlsxWriter::keptPath() const { return d_->kept; }
+const QByteArray& XlsxWriter::keptPath() const { return d_->kept; }
 
 // Every call into the library goes through a LibraryCall.
 #define SHEET_OR_RETURN      \

@@ -28,7 +28,7 @@ class XlsxWriter {
   // keep only what comes before it, so such a text is refused and the workbook fails.
   bool refusedText() const;
   // Where a close() that failed kept the workbook (FileBeside::keptPath); else empty.
-  const QString& keptPath() const;
+  const QByteArray& keptPath() const;
   // Adds a sheet and makes it the one the calls below write to; returns its index from 0.
   int addSheet(const QString& name = QString());
   // The number written at (row, col) of a sheet (by writeNumber, or as a formula's

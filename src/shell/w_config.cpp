@@ -30,7 +30,7 @@ QString getprg9() {
   return p.isEmpty() ? platform::joinPath(platform::globals().ls_path, QStringLiteral("tavo")) : p;
 }
 
-Restore restoreDefaultSettings(const QString& profile, QString* kept) {
+Restore restoreDefaultSettings(const QString& profile, QByteArray* kept) {
   const QFileInfo info(profile);
   if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner)) return Restore::CannotOpen;
   // Another copy of the program writing its keys meanwhile would lose them, or would
@@ -82,7 +82,7 @@ void w_config::cb_1_clicked() {
   const QString zdqd = autostart ? QStringLiteral("1") : QStringLiteral("0");
 
   // Every write is checked: the window stays open with the user's values when one fails.
-  QString kept;
+  QByteArray kept;
   auto failed = [&d, &kept](const QString& path) {
     d.MessageBox(QStringLiteral("错误"), platform::saveFailedText(path, kept));
   };
@@ -113,7 +113,7 @@ void w_config::cb_1_clicked() {
 
 void w_config::cb_3_clicked() {
   auto& d = Services::dialogs();
-  QString kept;
+  QByteArray kept;
   switch (restoreDefaultSettings(platform::globals().profile, &kept)) {
     case Restore::Done:
       d.MessageBox(QStringLiteral("提示"), QStringLiteral("ini文件恢复成功。"));

@@ -43,6 +43,6 @@ QString getprg9();
 // one whose WriteLock another process keeps for too long (CannotOpen, nothing written).
 // `kept`, where given, names the file a failed save kept the lines in (SaveFile::keptPath).
 enum class Restore { Done, CannotOpen, WriteFailed };
-Restore restoreDefaultSettings(const QString& profile, QString* kept = nullptr);
+Restore restoreDefaultSettings(const QString& profile, QByteArray* kept = nullptr);
 
 }  // namespace shell

@@ -155,7 +155,7 @@ QString listFilePath(const QString& lsPath) {
   return platform::joinPath(lsPath, QStringLiteral("listfile.lst"));
 }
 
-bool slistf(const QString& lsPath, const QStringList& paths, Notices* told, QString* kept) {
+bool slistf(const QString& lsPath, const QStringList& paths, Notices* told, QByteArray* kept) {
   if (paths.isEmpty()) return false;
   QByteArray bytes;
   for (const QString& p : paths) bytes += p.toUtf8() + '\n';

@@ -73,7 +73,7 @@ QString listFilePath(const QString& lsPath);
 // `kept`, where given, names the file a failed save kept the list in (SaveFile::keptPath).
 // False, without a message, for an empty list.
 bool slistf(const QString& lsPath, const QStringList& paths, Notices* told = nullptr,
-            QString* kept = nullptr);
+            QByteArray* kept = nullptr);
 
 // Why the archive may not be made with the password choice as it stands, "" when it may.
 // With "使用密码" ticked (`usePassword`) an archive is never made without a password: a

@@ -61,7 +61,7 @@ bool disconnectByHand(const QString& lsbf, QString* refusal) {
 }
 
 bool saveDriveKeys(const QString& iniPath, const QString& share, const QString& drive,
-                   const QString& user, QString* kept) {
+                   const QString& user, QByteArray* kept) {
   const std::pair<const char*, QString> keys[] = {
       {"gxmc", platform::Trim(share)}, {"yspf", platform::Trim(drive)}, {"gxyf", platform::Trim(user)}};
   for (const auto& [key, value] : keys) {

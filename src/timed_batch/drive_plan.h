@@ -48,6 +48,6 @@ bool disconnectByHand(const QString& lsbf, QString* refusal = nullptr);
 // (no prefix, nothing added to the drive). A write that fails stops the rest; false then,
 // and the window tells "错误" / platform::saveFailedText(path, *kept).
 bool saveDriveKeys(const QString& iniPath, const QString& share, const QString& drive,
-                   const QString& user, QString* kept = nullptr);
+                   const QString& user, QByteArray* kept = nullptr);
 
 }  // namespace timed_batch

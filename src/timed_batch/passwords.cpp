@@ -87,7 +87,7 @@ StoredPassword readPasswordFile(const QString& path, const QByteArray& key) {
 }
 
 bool writePasswordFile(const QString& path, const QString& password, const QByteArray& key,
-                       QString* kept) {
+                       QByteArray* kept) {
   const platform::WriteLock lock(path);
   if (!lock.acquired()) return false;
   platform::SaveFile file(path, platform::SaveBits::OwnerOnly);

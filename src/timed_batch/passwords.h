@@ -39,6 +39,6 @@ StoredPassword readPasswordFile(const QString& path, const QByteArray& key);
 // `kept`, where given, names the file a failed save kept the password in
 // (SaveFile::keptPath).
 bool writePasswordFile(const QString& path, const QString& password, const QByteArray& key,
-                       QString* kept = nullptr);
+                       QByteArray* kept = nullptr);
 
 }  // namespace timed_batch

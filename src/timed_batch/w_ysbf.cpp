@@ -20,6 +20,7 @@
 #include "platform/globals.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/save_target.h"
 #include "platform/services.h"
 #include "timed_batch/archiver.h"
 #include "timed_batch/passwords.h"
@@ -321,7 +322,7 @@ void w_ysbf::cb_11_clicked() {
     return;
   }
   if (rw_1->isChecked()) {
-    QString kept;
+    QByteArray kept;
     if (slistf(&kept))
       tell(QStringLiteral("成功"), QStringLiteral("文件名及路径为:") +
                                       platform::joinPath(platform::globals().ls_path,
@@ -333,7 +334,7 @@ void w_ysbf::cb_11_clicked() {
   dw_1->SaveAs(QString(), platform::SaveAsType::Text, false);
 }
 
-bool w_ysbf::slistf(QString* kept) {
+bool w_ysbf::slistf(QByteArray* kept) {
   Notices told;
   const bool saved = timed_batch::slistf(platform::globals().ls_path, shownPaths(), &told, kept);
   tellAll(told);

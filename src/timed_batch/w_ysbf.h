@@ -156,7 +156,7 @@ class w_ysbf : public platform::SheetWindow {
   void dw_1_doubleclicked(qsizetype row);
   // Writes the shown rows to listfile.lst in the program folder; `kept` as in
   // timed_batch::slistf.
-  bool slistf(QString* kept);
+  bool slistf(QByteArray* kept);
 
   // Plans 1 to 3, by the chain and by their buttons (w_ysbf.cpp): true when done.
   bool rw1();

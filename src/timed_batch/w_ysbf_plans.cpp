@@ -13,7 +13,6 @@
 #include "platform/datawindow.h"
 #include "platform/esc_monitor.h"
 #include "platform/globals.h"
-#include "platform/paths.h"
 #include "platform/save_target.h"
 #include "platform/services.h"
 #include "timed_batch/archiver.h"
@@ -206,7 +205,7 @@ void w_ysbf::cb_10_clicked() {
     tell(kTip, rule);
     return;
   }
-  QString kept;
+  QByteArray kept;
   if (!writePasswordFile(profilemm, password, kArchiveKey, &kept)) {
     tell(kTip, platform::withKeptLine(QStringLiteral("打开密码文件时出错"), kept));
     return;
@@ -314,7 +313,7 @@ void w_ysbf::sle_7_modified() {
 
 void w_ysbf::cb_13_clicked() {
   const QString password = sle_7->isModified() ? platform::Trim(sle_7->text()) : webpw;
-  QString kept;
+  QByteArray kept;
   if (!writePasswordFile(profilemm2, password, kShareKey, &kept)) {
     tell(kTip, platform::withKeptLine(QStringLiteral("打开密码文件时出错"), kept));
     return;

@@ -276,8 +276,8 @@ TEST(SaveTargets, EachKeptCopyHasANameOfItsOwn) {
       const harness::OnShare share(harness::Share::CachedLook);
       EXPECT_FALSE(save.commit());
     }
-    EXPECT_EQ(save.keptPath(), kept[content == "first" ? 0 : 1]);
-    EXPECT_EQ(keptCopyOf(path), save.keptPath());
+    EXPECT_EQ(save.keptPath(), QFile::encodeName(kept[content == "first" ? 0 : 1]));
+    EXPECT_EQ(keptCopyOf(QFile::encodeName(path)), save.keptPath());
   }
   EXPECT_EQ(harness::readFile(kept[0]), "first");
   EXPECT_EQ(harness::readFile(kept[1]), "second");
@@ -297,7 +297,7 @@ QString keptByALostShare(const QString& path) {
   SaveFile save(path);
   EXPECT_TRUE(save.write("new"));
   EXPECT_FALSE(save.commit());
-  return save.keptPath();
+  return QFile::decodeName(save.keptPath());
 }
 }  // namespace
 
@@ -320,7 +320,7 @@ TEST(SaveTargets, ACopyKeptUnderItsHiddenNameIsNeverTakenAway) {
     EXPECT_EQ(QFileInfo(kept).path(), folder);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(harness::readFile(kept), "new");
-    EXPECT_EQ(keptCopyOf(path), kept) << "a write of a few keys starts from it";
+    EXPECT_EQ(keptCopyOf(QFile::encodeName(path)), QFile::encodeName(kept)) << "a write of a few keys starts from it";
 
     EXPECT_TRUE(writeTextFile(path, QStringLiteral("again")));
     EXPECT_TRUE(writeTextFile(path, QStringLiteral("once more")));
@@ -416,14 +416,14 @@ TEST(SaveTargets, AWriteOfAFewKeysStartsFromTheKeptCopyOfAMissingFile) {
       const harness::OnShare lost(harness::Share::TwoStepRename, -1);
       EXPECT_FALSE(w.first(path));
     }
-    const QString kept = keptCopyOf(path);
+    const QString kept = QFile::decodeName(keptCopyOf(QFile::encodeName(path)));
     ASSERT_FALSE(kept.isEmpty());
     ASSERT_FALSE(QFileInfo::exists(path));
     const QByteArray keptBytes = harness::readFile(kept);
     EXPECT_TRUE(w.second(path));
     EXPECT_TRUE(w.holdsBoth(path));
     EXPECT_EQ(harness::readFile(kept), keptBytes) << "the kept copy stays";
-    EXPECT_EQ(keptCopyOf(path), kept);
+    EXPECT_EQ(keptCopyOf(QFile::encodeName(path)), QFile::encodeName(kept));
     const QStringList left = harness::entriesButLocks(dir.path());
     EXPECT_EQ(left.size(), 2) << left.join(' ').toStdString();
     EXPECT_TRUE(left.contains(QFileInfo(kept).fileName()) && left.contains(w.file)) << left.join(' ').toStdString();

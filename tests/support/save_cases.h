@@ -606,7 +606,7 @@ inline void expectSavesKeepTheOnlyCopy(const std::vector<SaveWriter>& writers) {
       EXPECT_FALSE(beside.first().startsWith('.')) << "hidden from the user: " << kept.toStdString();
       EXPECT_TRUE(beside.first().contains(QStringLiteral("(新内容)"))) << kept.toStdString();
       EXPECT_TRUE(w.wrote(kept)) << "the kept file holds what was saved";
-      EXPECT_EQ(platform::keptCopyOf(path), kept);
+      EXPECT_EQ(platform::keptCopyOf(QFile::encodeName(path)), QFile::encodeName(kept));
       {
         const FileSizeLimit limit(1);
         EXPECT_FALSE(w.save(path)) << "a save that fails while the file is missing";

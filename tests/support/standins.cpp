@@ -30,6 +30,9 @@ std::atomic<int> pauseOn{-1};
 std::atomic<int> share{-1};
 std::atomic<int> droppedRenames{0};
 std::atomic<int> syncedFolders{0};
+// How many renames of a save's file NameTaken lets go before the one whose name it takes;
+// -1: none.
+std::atomic<int> takeNameAfter{-1};
 
 // The file OwnedBy names, and the owner fstat gives it.
 std::atomic<dev_t> ownedDev{0};
@@ -110,6 +113,14 @@ int standIn(Call call) {
 }
 
 bool on(Share s) { return share.load() == int(s); }
+
+// Removes the name of the save's file at `path` where NameTaken says this rename loses it.
+void takeNameBefore(int dir, const char* path) {
+  if (takeNameAfter.load() < 0) return;
+  const char* slash = std::strrchr(path, '/');
+  if (std::strncmp(slash ? slash + 1 : path, ".saveas-", 8) != 0) return;
+  if (takeNameAfter.fetch_sub(1) == 0) (void)::syscall(SYS_unlinkat, dir, path, 0);
+}
 
 // Whether a rename to `path` in `dir` lies in the user's state folder, on the local disk,
 // while the share's connection is lost for good (droppedRenames -2): no rename on the share.
@@ -219,6 +230,10 @@ OwnedBy::~OwnedBy() {
   ownedIno = 0;
 }
 
+NameTaken::NameTaken(int after) { takeNameAfter = after; }
+
+NameTaken::~NameTaken() { takeNameAfter = -1; }
+
 int folderSyncs() { return syncedFolders.load(); }
 
 }  // namespace harness
@@ -248,6 +263,7 @@ int fallocate(int fd, int mode, off_t offset, off_t len) {
 }
 int renameat(int olddir, const char* oldpath, int newdir, const char* newpath) {
   if (standIn(Call::Rename)) return -1;
+  harness::takeNameBefore(olddir, oldpath);
   if (harness::on(harness::Share::CachedLook)) {
     struct stat st;
     const std::lock_guard guard(harness::ghostLock);

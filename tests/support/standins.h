@@ -94,6 +94,18 @@ class OwnedBy {
   OwnedBy& operator=(const OwnedBy&) = delete;
 };
 
+// While one lives, a rename of a file that a save wrote beside its target (a name that
+// begins with ".saveas-") finds that name removed just before it, as by another client's
+// sweep, which cannot see the save's mark, or by a user: it fails with ENOENT. Only one
+// rename loses its name: the first such one after `after` others.
+class NameTaken {
+ public:
+  explicit NameTaken(int after = 0);
+  ~NameTaken();
+  NameTaken(const NameTaken&) = delete;
+  NameTaken& operator=(const NameTaken&) = delete;
+};
+
 // How many times this process has synced a folder (fsync of a descriptor of a folder).
 int folderSyncs();
 
