@@ -259,12 +259,7 @@ TEST_F(Frn, ExportThatFailsSaysWhereTheLinesAre) {
     harness::dialogs().clear();
     harness::dialogs().answerSave(out);
     {
-      std::optional<harness::Failing> noSync;
-      std::optional<harness::OnShare> share;
-      if (onShare)
-        share.emplace(harness::Share::CachedLook);
-      else
-        noSync.emplace(std::initializer_list<harness::Call>{harness::Call::Fsync}, EIO);
+      const harness::FailingSave failing(onShare);
       w->cb_2_clicked();
     }
     EXPECT_EQ(harness::dialogs().boxes(),

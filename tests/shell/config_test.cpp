@@ -196,12 +196,7 @@ TEST_F(ConfigTest, AFailedRestoreSaysWhereTheLinesAre) {
     w.onOpen();
     harness::dialogs().clear();
     {
-      std::optional<harness::Failing> noSync;
-      std::optional<harness::OnShare> share;
-      if (onShare)
-        share.emplace(harness::Share::CachedLook);
-      else
-        noSync.emplace(std::initializer_list<harness::Call>{harness::Call::Fsync}, EIO);
+      const harness::FailingSave failing(onShare);
       w.cb_3_clicked();
     }
     EXPECT_EQ(harness::dialogs().boxes(),

@@ -6,10 +6,12 @@
 // child process at exactly that moment of a save. While an OnShare lives, the calls behave
 // as on a network share whose file system differs from a local disk's in what a save meets.
 
+#include <errno.h>
 #include <sys/types.h>
 
 #include <QString>
 #include <initializer_list>
+#include <optional>
 
 namespace harness {
 
@@ -83,6 +85,24 @@ class OnShare {
   ~OnShare();
   OnShare(const OnShare&) = delete;
   OnShare& operator=(const OnShare&) = delete;
+};
+
+// While one lives, every save fails in one of the two ways a user meets: with the old
+// file standing (the disk cannot sync the new one), or, where `keeps`, on a share that
+// removed the old file before the rename failed, so that the save keeps its content beside
+// the target under the visible name.
+class FailingSave {
+ public:
+  explicit FailingSave(bool keeps) {
+    if (keeps)
+      share_.emplace(Share::CachedLook);
+    else
+      noSync_.emplace(std::initializer_list<Call>{Call::Fsync}, EIO);
+  }
+
+ private:
+  std::optional<Failing> noSync_;
+  std::optional<OnShare> share_;
 };
 
 // While one lives, fstat reports the file now at `path` as owned by `owner`.
