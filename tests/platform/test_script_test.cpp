@@ -108,12 +108,18 @@ struct Checkout {
     harness::writeStandIn(root.filePath("bin/chmod"), "echo \"chmod $*\" >> '" + log + "'; exec '" +
                                                           QStandardPaths::findExecutable("chmod") + "' \"$@\"");
     harness::writeStandIn(root.filePath("bin/chown"), "echo \"chown $*\" >> '" + log + "'");
+    // Only root may give a folder a group it is no member of: an ordinary user who runs these
+    // tests gets the call logged, and the folder keeps that user's group.
+    harness::writeStandIn(root.filePath("bin/chgrp"),
+                          "echo \"chgrp $*\" >> '" + log + "'" +
+                              (::geteuid() == 0 ? "; exec '" + QStandardPaths::findExecutable("chgrp") + "' \"$@\""
+                                                : QString()));
     harness::writeStandIn(root.filePath("bin/setpriv"), "echo \"setpriv $1 $2 $3\" >> '" + log + "'; SETPRIV_TO=\"$1 $2\"; export SETPRIV_TO\nshift 3; exec \"$@\"");
     harness::writeStandIn(root.filePath("bin/tar"),
                           "case \"$2\" in */copy/checkout) stat -c '%a %g' \"${2%/checkout}\" >> '" + r +
                               "copy-mode-unpacking' ;; esac\nexec '" + QStandardPaths::findExecutable("tar") + "' \"$@\"");
     for (const char* t : {"dirname", "grep", "realpath", "mktemp", "mkdir", "sort", "sed", "rm", "stat", "cp", "test",
-                          "setsid", "env", "sleep", "od", "tr", "find", "ln", "readlink", "cat", "mv", "cmp", "ls", "chgrp"})
+                          "setsid", "env", "sleep", "od", "tr", "find", "ln", "readlink", "cat", "mv", "cmp", "ls"})
       QFile::link(QStandardPaths::findExecutable(t), root.filePath("bin/") + t);
     harness::writeFile(build + "/CMakeCache.txt", "");
     harness::writeFile(build + "/CMakeFiles/x.dir/x.cpp.o", "");
@@ -280,6 +286,13 @@ TEST(TestScript, RunsTheDatabaseTestsOnBothEnginesAndSaysSo) {
   }
 }
 
+// The mode and group the copy of root's checkout has: the pass's account's group, given where
+// root runs these tests (an ordinary user may not give it: the folder keeps the user's own).
+QByteArray closedCopyMode() {
+  const gid_t group = ::geteuid() == 0 ? ::getpwnam("nobody")->pw_gid : ::getegid();
+  return "750 " + QByteArray::number(group) + "\n";
+}
+
 // The tests run again with only the fonts of the packages install-deps names, from a folder
 // of that pass's own that is gone at the end. Root runs that pass as the account nobody,
 // who gets the folder, from a copy of what the tests read in the run's folder, and opens no
@@ -360,8 +373,7 @@ TEST(TestScript, TheSecondPassHasOnlyTheInstalledFontsAndAnOrdinaryAccount) {
                       copy.toUtf8() + "/checkout/scripts/check-includes\" \"" + copy.toUtf8() + "/checkout/src\")\n");
         EXPECT_FALSE(QFileInfo::exists(seen + "/build/CMakeFiles"));
         // The copy of root's checkout lets in the pass's account alone, through its group.
-        EXPECT_EQ(harness::readFile(checkout.root.filePath("copy-mode")),
-                  "750 " + QByteArray::number(::getpwnam("nobody")->pw_gid) + "\n");
+        EXPECT_EQ(harness::readFile(checkout.root.filePath("copy-mode")), closedCopyMode());
         struct stat original {};
         ASSERT_EQ(::stat(QFile::encodeName(build + "/tests/test_x").constData(), &original), 0);
         EXPECT_EQ(harness::readFile(checkout.root.filePath("copy-inode")).split(' ').value(0).toULongLong(),
@@ -573,8 +585,11 @@ TEST(TestScript, WhatTheRunKeepsForItselfNoOtherAccountReads) {
     const harness::ScriptRun r = checkout.run({{"LANG", "C.UTF-8"}});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(harness::readFile(checkout.root.filePath("step-mode")), "600\n");
-    EXPECT_EQ(harness::readFile(checkout.root.filePath("copy-mode-unpacking")),
-              "750 " + QByteArray::number(::getpwnam("nobody")->pw_gid) + "\n");
+    EXPECT_EQ(harness::readFile(checkout.root.filePath("copy-mode-unpacking")), closedCopyMode());
+    EXPECT_EQ(checkout.calls().filter("chgrp"),
+              QStringList{"chgrp " + QString::number(::getpwnam("nobody")->pw_gid) + " " +
+                          QString::fromUtf8(harness::readFile(checkout.root.filePath("first.tmp"))).trimmed()
+                              .section('/', 0, -2) + "/copy"});
     EXPECT_EQ(harness::readFile(checkout.root.filePath("umasks")), own + own);
   }
 }
