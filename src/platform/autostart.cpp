@@ -52,13 +52,10 @@ bool setAutostart(const QString& name, const QString& program, QByteArray* kept)
   if (kept) kept->clear();
   const QString path = autostartEntryPath(name);
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-  SaveFile f(path);
   const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Trinkwell\nExec=") +
                        desktopExecQuote(program) +
                        QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
-  const bool saved = f.write(text.toUtf8()) && f.commit();
-  if (kept) *kept = f.keptPath();
-  return saved;
+  return saveBytes(path, text.toUtf8(), SaveBits::Kept, kept);
 }
 
 bool removeAutostart(const QString& name) {

@@ -54,8 +54,7 @@ bool regodbc(const QString& dsn, const QString& databasePath) {
   doc.setValue(dsn, QStringLiteral("Database"), databasePath);
   doc.setValue(dsn, QStringLiteral("NoCreat"), QStringLiteral("1"));
   doc.setValue(QStringLiteral("ODBC Data Sources"), dsn, QLatin1String(kOdbcDriver));
-  SaveFile out(file);
-  const bool saved = out.write(doc.text().toUtf8()) && out.commit();
+  const bool saved = saveBytes(file, doc.text().toUtf8());
   if (saved) forgetWhatDriverManagerRead(file);
   return saved;
 }

@@ -191,10 +191,7 @@ bool SetProfileString(const QString& file, const QString& section, const QString
   if (!doc.load(file, true)) return false;
   doc.setValue(section, key, value);
 
-  SaveFile out(file, SaveBits::OwnerOnly);
-  const bool saved = out.write(doc.text().toUtf8()) && out.commit();
-  if (kept) *kept = out.keptPath();
-  return saved;
+  return saveBytes(file, doc.text().toUtf8(), SaveBits::OwnerOnly, kept);
 }
 
 }  // namespace platform

@@ -518,6 +518,13 @@ bool FileBeside::copyWritten() {
   return copied;
 }
 
+bool saveBytes(const QString& path, const QByteArray& bytes, SaveBits bits, QByteArray* kept) {
+  SaveFile file(path, bits);
+  const bool saved = file.write(bytes) && file.commit();
+  if (kept) *kept = file.keptPath();
+  return saved;
+}
+
 QString withKeptLine(const QString& text, const QByteArray& kept) {
   return kept.isEmpty() ? text : text + QStringLiteral("\n新内容已保存在：") + pathText(kept);
 }

@@ -161,6 +161,11 @@ class SaveFile {
   bool failed_ = false;
 };
 
+// Saves `bytes` as the whole of the file at `path` through a SaveFile with `bits`; `kept`,
+// where given, names the file a failed save kept them in (SaveFile::keptPath).
+bool saveBytes(const QString& path, const QByteArray& bytes, SaveBits bits = SaveBits::Kept,
+               QByteArray* kept = nullptr);
+
 // The newest copy that a failed save kept of the file a save to `path` replaces, as the
 // bytes its path has on the disk; empty where there is none. Writers that change a few keys
 // of a file start from it while the file itself is missing, so that the keys it holds are

@@ -355,10 +355,7 @@ bool readTextLines(const QString& path, QStringList* lines) {
 }
 
 bool writeTextFile(const QString& path, const QString& text, QByteArray* kept) {
-  SaveFile f(path);
-  const bool saved = f.write(text.toUtf8()) && f.commit();
-  if (kept) *kept = f.keptPath();
-  return saved;
+  return saveBytes(path, text.toUtf8(), SaveBits::Kept, kept);
 }
 
 }  // namespace platform

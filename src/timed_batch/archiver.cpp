@@ -159,9 +159,7 @@ bool slistf(const QString& lsPath, const QStringList& paths, Notices* told, QByt
   if (paths.isEmpty()) return false;
   QByteArray bytes;
   for (const QString& p : paths) bytes += p.toUtf8() + '\n';
-  platform::SaveFile out(listFilePath(lsPath));
-  const bool saved = out.write(bytes) && out.commit();
-  if (kept) *kept = out.keptPath();
+  const bool saved = platform::saveBytes(listFilePath(lsPath), bytes, platform::SaveBits::Kept, kept);
   if (!saved && told) told->append({QString(), QStringLiteral("sa")});
   return saved;
 }

@@ -90,10 +90,8 @@ bool writePasswordFile(const QString& path, const QString& password, const QByte
                        QByteArray* kept) {
   const platform::WriteLock lock(path);
   if (!lock.acquired()) return false;
-  platform::SaveFile file(path, platform::SaveBits::OwnerOnly);
-  const bool saved = file.write(uf_pub_encrypt(passwordBytes(password), key)) && file.commit();
-  if (kept) *kept = file.keptPath();
-  return saved;
+  return platform::saveBytes(path, uf_pub_encrypt(passwordBytes(password), key), platform::SaveBits::OwnerOnly,
+                             kept);
 }
 
 }  // namespace timed_batch
